@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/music_settings.h"
+
+namespace corvane {
+
+// The settings file "data\musicsetting.ini" beside the program, section "musicset".
+class SettingsStore {
+public:
+    // programFolder: internal path of the folder that holds the executable, no trailing "\".
+    explicit SettingsStore(std::string programFolder);
+
+    [[nodiscard]] const std::string& ProgramFolder() const { return programFolder_; }
+    [[nodiscard]] std::string SettingsFile() const;
+
+    // The key's value; defaultValue when the file, section or key is missing.
+    [[nodiscard]] std::string ReadSetting(std::string_view key, std::string_view defaultValue) const;
+
+    // Writes one key, creating the file and the data folder when they are missing.
+    bool WriteSetting(std::string_view key, std::string_view value) const;
+
+    // Every field read from the file, with the defaults for what is missing. Creates the default
+    // download folder "downsong" when it is missing, whatever setdir holds.
+    [[nodiscard]] MusicSettings LoadSettings() const;
+
+private:
+    std::string programFolder_;
+};
+
+}  // namespace corvane
