@@ -1,12 +1,17 @@
 # Helpers shared by the per-folder CMake files.
 
-# corvane_add_core_test(<name> SOURCES <files...> [LABELS <labels...>] [LIBS <libs...>])
-# A GoogleTest program on corvane_core, compiled in the core's code page. Labelled "core".
+# corvane_add_core_test(<name> SOURCES <files...> [LABELS <labels...>] [LIBS <libs...>]
+#                       [TIMEOUT <seconds>])
+# A GoogleTest program compiled in the core's code page and labelled "core". LIBS names the core
+# areas it needs (corvane_web, corvane_json, ...); without it, the whole corvane_core.
 function(corvane_add_core_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LABELS;LIBS" ${ARGN})
+    if(NOT ARG_LIBS)
+        set(ARG_LIBS corvane_core)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_compile_options(${name} PRIVATE ${CORVANE_CORE_CHARSET})
-    target_link_libraries(${name} PRIVATE corvane_core GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
