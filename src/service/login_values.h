@@ -5,13 +5,6 @@
 
 namespace corvane {
 
-// The account values every service request carries, all decimal texts.
-struct AccountRecord {
-    std::string uin;
-    std::string cookie;
-    std::string g_tk;
-};
-
 // The user number and the request token taken out of the sign-in cookie text.
 struct LoginValues {
     std::string uin;
