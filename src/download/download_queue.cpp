@@ -1,0 +1,203 @@
+#include "download/download_queue.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+
+namespace corvane {
+namespace {
+
+constexpr int kNumberColumn = 0;
+constexpr int kNameColumn = 1;
+constexpr int kStateColumn = 2;
+constexpr int kSizeColumn = 3;
+constexpr int kProgressColumn = 4;
+constexpr int kTaskColumn = 5;
+
+}  // namespace
+
+std::string SizeCellText(int64_t total) {
+    return std::to_string(static_cast<int64_t>(static_cast<double>(total) / 1048576.0)) + "M";
+}
+
+std::string ProgressCellText(int64_t downloaded, int64_t total) {
+    if (total <= 0) {
+        return "0%";
+    }
+    const double percent = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
+    return std::to_string(static_cast<int64_t>(percent)) + "%";
+}
+
+DownloadQueue::DownloadQueue(ListModel& list, DownloadTaskTable& table, TaskControl& engine)
+    : list_(list), table_(table), engine_(engine) {}
+
+int DownloadQueue::CountRunningTasks() const {
+    int running = 0;
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        running += list_.Cell(row, kStateColumn) == kStateRunning ? 1 : 0;
+    }
+    return running;
+}
+
+void DownloadQueue::AddTaskRow(int taskNumber, std::string_view name, bool startedNow) {
+    ListRow row;
+    row.cells.resize(6);
+    row.cells[kNumberColumn] = std::to_string(list_.RowCount() + 1);
+    row.cells[kTaskColumn] = std::to_string(taskNumber);
+    row.cells[kNameColumn] = std::string(name);
+    row.cells[kStateColumn] = std::string(startedNow ? kStateRunning : kStateWaiting);
+    list_.AddRow(std::move(row));
+}
+
+std::string DownloadQueue::StatusText() const {
+    return "下载状态：当前下载任务" + std::to_string(list_.RowCount());
+}
+
+int DownloadQueue::TaskOfRow(int row) const {
+    return std::atoi(list_.Cell(row, kTaskColumn).c_str());
+}
+
+int DownloadQueue::RowOfTask(int taskNumber) const {
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        if (TaskOfRow(row) == taskNumber) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void DownloadQueue::StartRow(int row) {
+    const int taskNumber = TaskOfRow(row);
+    const DownloadTask* task = table_.Find(taskNumber);
+    const bool failed = list_.Cell(row, kStateColumn) == kStateFailed ||
+                        (task != nullptr && task->ended.load(std::memory_order_acquire) &&
+                         task->status.load() == -1);
+    if (restarting_.contains(taskNumber)) {
+        // Already being made anew; its new number is on the way.
+    } else if (failed) {
+        // A failed engine task ignores a resume; it is made anew from its address and path.
+        restarting_.insert(taskNumber);
+        engine_.RestartTask(taskNumber);
+    } else {
+        engine_.ResumeTask(taskNumber);
+    }
+    list_.SetCell(row, kStateColumn, std::string(kStateRunning));
+}
+
+bool DownloadQueue::Tick(int downnum) {
+    if (table_.Empty() || list_.RowCount() == 0) {
+        return false;
+    }
+    bool removedFinished = false;
+    int running = 0;
+    std::deque<int> waiting;  // task numbers, top to bottom
+    const int rowCount = list_.RowCount();
+    for (int row = 0; row < rowCount; ++row) {
+        const std::string state = list_.Cell(row, kStateColumn);
+        const int taskNumber = TaskOfRow(row);
+        if (state == kStateRunning) {
+            const DownloadTask* task = table_.Find(taskNumber);
+            if (task != nullptr && task->ended.load(std::memory_order_acquire) &&
+                task->status.load() == -1 && !restarting_.contains(taskNumber)) {
+                // A failed task shows so and no longer holds a place among the running ones.
+                list_.SetCell(row, kStateColumn, std::string(kStateFailed));
+                continue;
+            }
+            if (task != nullptr) {
+                const int64_t total = task->total.load(std::memory_order_relaxed);
+                const int64_t downloaded = task->downloaded.load(std::memory_order_relaxed);
+                list_.SetCell(row, kProgressColumn, ProgressCellText(downloaded, total));
+                list_.SetCell(row, kSizeColumn, SizeCellText(total));
+            }
+            ++running;
+        }
+        if (list_.Cell(row, kProgressColumn) == "100%") {
+            // The row that moves up into this place is looked at in the next tick.
+            list_.RemoveRow(row);
+            RenumberRows(list_);
+            removedFinished = true;
+        }
+        if (state == kStateWaiting) {
+            waiting.push_back(taskNumber);
+        }
+    }
+    if (running < downnum && !waiting.empty()) {
+        const int row = RowOfTask(waiting.front());
+        if (row >= 0) {
+            StartRow(row);
+        }
+    }
+    return removedFinished;
+}
+
+void DownloadQueue::StartAll(int downnum) {
+    int started = 0;
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        if (list_.Cell(row, kStateColumn) != kStatePaused) {
+            continue;
+        }
+        if (started < downnum) {
+            StartRow(row);
+            ++started;
+        } else {
+            list_.SetCell(row, kStateColumn, std::string(kStateWaiting));
+        }
+    }
+}
+
+void DownloadQueue::PauseAll() {
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        engine_.PauseTask(TaskOfRow(row));
+        list_.SetCell(row, kStateColumn, std::string(kStatePaused));
+    }
+}
+
+void DownloadQueue::StartSelected() {
+    const int row = list_.SelectedRow();
+    if (row >= 0) {
+        StartRow(row);
+    }
+}
+
+void DownloadQueue::PauseSelected() {
+    const int row = list_.SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    engine_.PauseTask(TaskOfRow(row));
+    list_.SetCell(row, kStateColumn, std::string(kStatePaused));
+}
+
+void DownloadQueue::DeleteSelected() {
+    const int row = list_.SelectedRow();
+    if (row < 0) {
+        return;
+    }
+    engine_.PauseTask(TaskOfRow(row));
+    list_.RemoveRow(row);
+}
+
+void DownloadQueue::ReplaceTask(int oldTaskNumber, int newTaskNumber) {
+    restarting_.erase(oldTaskNumber);
+    const int row = RowOfTask(oldTaskNumber);
+    if (row < 0) {
+        return;
+    }
+    list_.SetCell(row, kTaskColumn, std::to_string(newTaskNumber));
+}
+
+void DownloadQueue::RestartFailed(int oldTaskNumber) {
+    restarting_.erase(oldTaskNumber);
+    const int row = RowOfTask(oldTaskNumber);
+    if (row >= 0) {
+        list_.SetCell(row, kStateColumn, std::string(kStateFailed));
+    }
+}
+
+void DownloadQueue::RenumberRows(ListModel& list) {
+    for (int row = 0; row < list.RowCount(); ++row) {
+        list.SetCell(row, kNumberColumn, std::to_string(row + 1));
+    }
+}
+
+}  // namespace corvane

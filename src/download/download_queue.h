@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "app/list_model.h"
+#include "download/download_task_table.h"
+
+namespace corvane {
+
+// State texts of the download list.
+inline constexpr std::string_view kStateRunning = "正在下载";
+inline constexpr std::string_view kStateWaiting = "等待下载";
+inline constexpr std::string_view kStatePaused = "已暂停";
+inline constexpr std::string_view kStateFailed = "下载失败";
+
+// What the download list asks of the engine.
+class TaskControl {
+public:
+    virtual ~TaskControl() = default;
+    virtual void ResumeTask(int taskNumber) = 0;
+    virtual void PauseTask(int taskNumber) = 0;
+    // Starts a failed task again from its address and path; the new task number arrives later
+    // through DownloadQueue::ReplaceTask (or RestartFailed).
+    virtual void RestartTask(int taskNumber) = 0;
+};
+
+// Column 3: whole megabytes of the total, "M".
+[[nodiscard]] std::string SizeCellText(int64_t total);
+// Column 4: downloaded / total * 100 truncated (the division first, in double precision), "%";
+// "0%" before the total is known.
+[[nodiscard]] std::string ProgressCellText(int64_t downloaded, int64_t total);
+
+// The download list's scheduling: rows carry a task's state, the one-second tick shows progress,
+// removes finished rows and starts waiting tasks within the simultaneous limit. UI thread only.
+class DownloadQueue {
+public:
+    DownloadQueue(ListModel& list, DownloadTaskTable& table, TaskControl& engine);
+
+    // Rows whose state is "正在下载".
+    [[nodiscard]] int CountRunningTasks() const;
+
+    // The row of a newly created task: running when startedNow, waiting otherwise.
+    void AddTaskRow(int taskNumber, std::string_view name, bool startedNow);
+
+    // The status-bar text of the download count, "下载状态：当前下载任务" and the row count.
+    [[nodiscard]] std::string StatusText() const;
+
+    // One timer tick with the current simultaneous limit. Returns whether a finished row was
+    // removed, in which case the completed list is to be scanned again.
+    bool Tick(int downnum);
+
+    // Start all: paused rows start up to downnum of them, the rest wait.
+    void StartAll(int downnum);
+    // Pause all rows, whatever their state.
+    void PauseAll();
+
+    // Context menu on the selected row.
+    void StartSelected();
+    void PauseSelected();
+    // Removes the selected row after pausing its task; the file and the record stay.
+    void DeleteSelected();
+
+    // A failed task that was started again under a new number; restartFailed keeps it failed.
+    void ReplaceTask(int oldTaskNumber, int newTaskNumber);
+    void RestartFailed(int oldTaskNumber);
+
+    // Writes 1, 2, 3 ... into column 0.
+    static void RenumberRows(ListModel& list);
+
+private:
+    [[nodiscard]] int TaskOfRow(int row) const;
+    [[nodiscard]] int RowOfTask(int taskNumber) const;
+    void StartRow(int row);
+
+    ListModel& list_;
+    DownloadTaskTable& table_;
+    TaskControl& engine_;
+    std::set<int> restarting_;  // failed tasks being made anew, by their old number
+};
+
+}  // namespace corvane

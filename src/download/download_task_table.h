@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// What the engine last reported for one task. Written by engine threads, read by the UI timer;
+// total and downloaded may come from different reports, which only delays "100%" by a tick.
+struct DownloadTask {
+    std::atomic<int64_t> total{0};
+    std::atomic<int64_t> downloaded{0};
+    std::atomic<int> status{0};  // 1 progress, 0 finished, -1 failed
+    std::atomic<bool> ended{false};
+    std::string address;  // set once when the record is made
+    std::string path;
+};
+
+// The records of every created task, keyed by the engine's task number. Records are never
+// removed and never move, so a reference stays valid while request threads add records.
+class DownloadTaskTable {
+public:
+    // Makes the record of a task number (once), remembering where it downloads from and to.
+    DownloadTask& Add(int taskNumber, std::string address, std::string path);
+
+    // The record of a task number, or nullptr.
+    [[nodiscard]] DownloadTask* Find(int taskNumber);
+    [[nodiscard]] bool Empty() const;
+
+    // The engine's progress report for a task; reports for unknown numbers are dropped.
+    void OnTaskProgress(int taskNumber, int status, int64_t total, int64_t downloaded);
+
+    // Reserves a save path for a new task: the path itself when no unended task writes to it,
+    // otherwise the first free "name (2).ext", "name (3).ext" ... Released by Release or when
+    // the task ends.
+    [[nodiscard]] std::string ClaimPath(std::string_view path);
+    void ReleasePath(std::string_view path);
+
+private:
+    [[nodiscard]] bool PathInUse(const std::string& path) const;
+
+    mutable std::mutex mutex_;
+    std::map<int, std::unique_ptr<DownloadTask>> tasks_;
+    std::map<std::string, int> claimedPaths_;  // reserved but not yet recorded
+};
+
+}  // namespace corvane

@@ -1,0 +1,190 @@
+#include "download/download_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/main_lists.h"
+
+namespace corvane {
+namespace {
+
+struct RecordingEngine : TaskControl {
+    void ResumeTask(int n) override { calls.push_back("resume " + std::to_string(n)); }
+    void PauseTask(int n) override { calls.push_back("pause " + std::to_string(n)); }
+    void RestartTask(int n) override { calls.push_back("restart " + std::to_string(n)); }
+    std::vector<std::string> calls;
+};
+
+class DownloadQueueTest : public ::testing::Test {
+protected:
+    // Creates a task as the request thread does: the start decision from the running rows.
+    void Create(int taskNumber, int downnum) {
+        table_.Add(taskNumber, "http://s/x", "C:\\d\\" + std::to_string(taskNumber) + ".mp3");
+        queue_.AddTaskRow(taskNumber, "song" + std::to_string(taskNumber),
+                          queue_.CountRunningTasks() < downnum);
+    }
+    void Finish(int taskNumber) { table_.OnTaskProgress(taskNumber, 0, 100, 100); }
+    std::vector<std::string> Column(int column) const {
+        std::vector<std::string> cells;
+        for (int row = 0; row < lists_.download.RowCount(); ++row) {
+            cells.push_back(lists_.download.Cell(row, column));
+        }
+        return cells;
+    }
+    using Cells = std::vector<std::string>;
+
+    MainLists lists_;
+    DownloadTaskTable table_;
+    RecordingEngine engine_;
+    DownloadQueue queue_{lists_.download, table_, engine_};
+};
+
+TEST_F(DownloadQueueTest, FiveDownloadsWithLimitThree) {
+    for (int n = 1; n <= 5; ++n) {
+        Create(n, 3);
+    }
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "正在下载", "等待下载", "等待下载"}));
+    EXPECT_EQ(queue_.StatusText(), "下载状态：当前下载任务5");
+
+    queue_.Tick(3);
+    EXPECT_TRUE(engine_.calls.empty());  // all three places taken
+
+    Finish(2);
+    EXPECT_TRUE(queue_.Tick(3));  // removed, and still counted as running in this tick
+    EXPECT_EQ(Column(0), (Cells{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column(5), (Cells{"1", "3", "4", "5"}));
+    // The row that moved up into the freed place (task 3) is looked at only in the next tick, so
+    // this tick counted two running tasks and started the first waiting one.
+    EXPECT_EQ(engine_.calls, (Cells{"resume 4"}));
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "正在下载", "等待下载"}));
+
+    EXPECT_FALSE(queue_.Tick(3));
+    EXPECT_EQ(engine_.calls.size(), 1u);  // three running again: task 5 waits
+}
+
+TEST_F(DownloadQueueTest, AtMostOneWaitingTaskStartsPerTick) {
+    for (int n = 1; n <= 4; ++n) {
+        Create(n, 0);
+    }
+    queue_.Tick(0);
+    EXPECT_TRUE(engine_.calls.empty());  // downnum 0: the timer never starts one
+    queue_.Tick(10);
+    queue_.Tick(10);
+    EXPECT_EQ(engine_.calls, (Cells{"resume 1", "resume 2"}));
+    lists_.download.SelectRow(3);
+    queue_.StartSelected();  // the limit is not consulted
+    EXPECT_EQ(engine_.calls.back(), "resume 4");
+}
+
+TEST_F(DownloadQueueTest, ProgressCells) {
+    const struct {
+        int64_t downloaded;
+        int64_t total;
+        const char* size;
+        const char* progress;
+    } cases[] = {
+        {29, 100, "0M", "28%"},  // division before multiplication
+        {999, 1000, "0M", "99%"},
+        {5 * 1048576 - 1, 5 * 1048576 - 1, "4M", "100%"},
+        {0, 0, "0M", "0%"},  // before the first report
+        {3LL << 30, 6LL << 30, "6144M", "50%"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SizeCellText(c.total), c.size) << c.total;
+        EXPECT_EQ(ProgressCellText(c.downloaded, c.total), c.progress) << c.downloaded;
+    }
+}
+
+TEST_F(DownloadQueueTest, OnlyRunningRowsShowProgress) {
+    Create(1, 1);
+    Create(2, 1);
+    table_.OnTaskProgress(1, 1, 2 * 1048576, 1048576);
+    table_.OnTaskProgress(2, 1, 100, 100);  // a waiting row keeps its cells
+    queue_.Tick(1);
+    EXPECT_EQ(Column(3), (Cells{"2M", ""}));
+    EXPECT_EQ(Column(4), (Cells{"50%", ""}));
+}
+
+TEST_F(DownloadQueueTest, DeleteLeavesNumbersUntilTheNextRemoval) {
+    for (int n = 1; n <= 3; ++n) {
+        Create(n, 3);
+    }
+    lists_.download.SelectRow(1);
+    queue_.DeleteSelected();
+    EXPECT_EQ(engine_.calls, (Cells{"pause 2"}));
+    EXPECT_EQ(Column(0), (Cells{"1", "3"}));
+    Finish(1);
+    queue_.Tick(3);
+    EXPECT_EQ(Column(0), (Cells{"1"}));
+    EXPECT_EQ(Column(5), (Cells{"3"}));
+}
+
+TEST_F(DownloadQueueTest, PauseAllThenStartAllWithinTheLimit) {
+    for (int n = 1; n <= 4; ++n) {
+        Create(n, 4);
+    }
+    queue_.PauseAll();
+    EXPECT_EQ(Column(2), (Cells{"已暂停", "已暂停", "已暂停", "已暂停"}));
+    engine_.calls.clear();
+    queue_.StartAll(2);
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "等待下载", "等待下载"}));
+    EXPECT_EQ(engine_.calls, (Cells{"resume 1", "resume 2"}));
+}
+
+TEST_F(DownloadQueueTest, StartAllCountsOnlyTheTasksItStarts) {
+    for (int n = 1; n <= 5; ++n) {
+        Create(n, 5);
+    }
+    for (int row : {2, 3, 4}) {
+        lists_.download.SelectRow(row);
+        queue_.PauseSelected();
+    }
+    engine_.calls.clear();
+    queue_.StartAll(3);  // two already running; up to three more start
+    EXPECT_EQ(engine_.calls, (Cells{"resume 3", "resume 4", "resume 5"}));
+}
+
+TEST_F(DownloadQueueTest, FailedTaskShowsAndRestarts) {
+    Create(1, 1);
+    Create(2, 1);
+    table_.OnTaskProgress(1, -1, 100, 40);
+    queue_.Tick(1);  // the failed task no longer counts as running: the waiting one starts
+    EXPECT_EQ(Column(2), (Cells{"下载失败", "正在下载"}));
+    EXPECT_EQ(engine_.calls, (Cells{"resume 2"}));
+
+    lists_.download.SelectRow(0);
+    queue_.StartSelected();
+    queue_.StartSelected();  // a second click while the restart is under way asks nothing more
+    EXPECT_EQ(engine_.calls.back(), "restart 1");
+    EXPECT_EQ(std::count(engine_.calls.begin(), engine_.calls.end(), "restart 1"), 1);
+    queue_.Tick(5);
+    EXPECT_EQ(Column(2)[0], "正在下载");  // not marked failed again while restarting
+    table_.Add(3, "http://s/x", "C:\\d\\1.mp3");
+    queue_.ReplaceTask(1, 3);
+    EXPECT_EQ(Column(5), (Cells{"3", "2"}));
+}
+
+TEST(DownloadTaskTable, SamePathIsNumberedWhileItsTaskRuns) {
+    DownloadTaskTable table;
+    EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B.mp3");
+    EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B (2).mp3");  // claimed, not yet made
+    table.Add(1, "u", "C:\\d\\A-B.mp3");
+    table.Add(2, "u", "C:\\d\\A-B (2).mp3");
+    EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B (3).mp3");
+    table.ReleasePath("C:\\d\\A-B (3).mp3");  // that task could not be created
+    table.OnTaskProgress(1, 0, 10, 10);     // finished: its path is free again
+    EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B.mp3");
+    EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext");
+    EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext (2)");
+}
+
+TEST(DownloadTaskTable, ReportsForUnknownTasksAreDropped) {
+    DownloadTaskTable table;
+    table.OnTaskProgress(7, 1, 10, 5);
+    EXPECT_TRUE(table.Empty());
+    EXPECT_EQ(table.Find(7), nullptr);
+}
+
+}  // namespace
+}  // namespace corvane
