@@ -1,0 +1,140 @@
+#include "download/local_library.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "app/main_lists.h"
+#include "platform/paths.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+class LocalLibraryTest : public ::testing::Test {
+protected:
+    void Touch(const std::string& utf8Name, size_t size = 1) {
+        std::ofstream(folder_.Path() / utf8Name, std::ios::binary) << std::string(size, 'x');
+    }
+    // Rows as "name|size|type|lyrics", sorted, since the folder's order is the file system's.
+    std::vector<std::string> Rows() const {
+        std::vector<std::string> rows;
+        for (int row = 0; row < lists_.completed.RowCount(); ++row) {
+            rows.push_back(lists_.completed.Cell(row, 1) + "|" + lists_.completed.Cell(row, 2) +
+                           "|" + lists_.completed.Cell(row, 3) + "|" +
+                           lists_.completed.Cell(row, 4));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::vector<std::string> Numbers() const {
+        std::vector<std::string> numbers;
+        for (int row = 0; row < lists_.completed.RowCount(); ++row) {
+            numbers.push_back(lists_.completed.Cell(row, 0));
+        }
+        return numbers;
+    }
+    using Rowset = std::vector<std::string>;
+
+    testing::TempFolder folder_;
+    std::string setdir_ = InternalPath(folder_.Path());
+    MainLists lists_;
+    LocalLibrary library_{lists_.completed};
+};
+
+TEST_F(LocalLibraryTest, ListsSongFilesWithTypeAndLyrics) {
+    for (const char* name : {"a.mp3", "b.flac", "c.ape", "d.wav", "e.lrc", "a.lrc", "x.mp3.flac",
+                             "y.mp3.lrc", "z.flac", "z.flac.lrc"}) {
+        Touch(name);
+    }
+    std::filesystem::create_directories(folder_.Path() / "sub.mp3");
+    Touch("sub.mp3/inner.mp3");
+    Touch("\xE6\xAD\x8C.mp3");  // 歌 in UTF-8 on disk
+
+    library_.ScanLocalLibrary(setdir_);
+    EXPECT_EQ(Rows(), (Rowset{"a|0M|mp3|有歌词", "b|0M|flac|无歌词", "c|0M|ape|无歌词",
+                              "x.mp3|0M|mp3|无歌词",  // ".mp3" is tested first
+                              "y.mp3|0M|mp3|有歌词",  // the lyrics file finds itself
+                              "z.flac|0M|flac|有歌词",  // z.flac.lrc is a flac by its name
+                              "z|0M|flac|无歌词",       // only z.flac.lrc lies beside it
+                              "歌|0M|mp3|无歌词"}));
+    EXPECT_EQ(Numbers(), (Rowset{"1", "2", "3", "4", "5", "6", "7", "8"}));
+
+    library_.ScanLocalLibrary(setdir_ + "\\");  // a trailing "\" changes nothing
+    EXPECT_EQ(lists_.completed.RowCount(), 8);
+}
+
+TEST_F(LocalLibraryTest, MissingFolderGivesEmptyList) {
+    library_.ScanLocalLibrary(setdir_ + "\\missing");
+    EXPECT_EQ(lists_.completed.RowCount(), 0);
+}
+
+TEST(LocalLibrarySizes, MegabytesWithTwoDecimals) {
+    const struct {
+        int64_t kilobytes;
+        const char* text;
+    } cases[] = {{3072, "3M"}, {1536, "1.5M"}, {1152, "1.13M"}, {1, "0M"},
+                 {1029, "1M"}, {1030, "1.01M"}, {-1, "0M"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SizeTextOfKb(c.kilobytes), c.text) << c.kilobytes;
+    }
+}
+
+TEST_F(LocalLibraryTest, SizesRoundUpToWholeKilobytes) {
+    Touch("one.mp3", 1);
+    Touch("exact.mp3", 1024);
+    Touch("over.mp3", 1025);
+    EXPECT_EQ(FileSizeKb(setdir_ + "\\one.mp3"), 1);
+    EXPECT_EQ(FileSizeKb(setdir_ + "\\exact.mp3"), 1);
+    EXPECT_EQ(FileSizeKb(setdir_ + "\\over.mp3"), 2);
+    EXPECT_EQ(FileSizeKb(setdir_ + "\\none.mp3"), -1);
+}
+
+TEST_F(LocalLibraryTest, DeleteRemovesFileAndRenumbers) {
+    Touch("a.mp3");
+    Touch("b.mp3");
+    Touch("c.mp3");
+    Touch("b.lrc");
+    library_.ScanLocalLibrary(setdir_);
+    int rowOfB = -1;
+    for (int row = 0; row < lists_.completed.RowCount(); ++row) {
+        if (lists_.completed.Cell(row, 1) == "b") rowOfB = row;
+    }
+    lists_.completed.SelectRow(rowOfB);
+    EXPECT_EQ(library_.DeleteQuestion(), "确定从硬盘中删除歌曲 b 吗？");
+    EXPECT_TRUE(library_.DeleteSelectedFile(setdir_));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "b.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "b.lrc"));  // lyrics stay
+    EXPECT_EQ(Numbers(), (Rowset{"1", "2"}));
+}
+
+TEST_F(LocalLibraryTest, DeleteOfAFileThatMapsElsewhereFails) {
+    Touch("x.mp3.flac");
+    library_.ScanLocalLibrary(setdir_);
+    lists_.completed.SelectRow(0);
+    EXPECT_FALSE(library_.DeleteSelectedFile(setdir_));  // tries x.mp3.mp3
+    EXPECT_EQ(lists_.completed.RowCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "x.mp3.flac"));
+    lists_.completed.SelectRow(-1);
+    EXPECT_FALSE(library_.DeleteSelectedFile(setdir_));
+}
+
+TEST_F(LocalLibraryTest, ScanAskedForDuringAScanRunsAfterIt) {
+    Touch("a.mp3");
+    Touch("b.mp3");
+    int pumps = 0;
+    LocalLibrary* self = nullptr;
+    LocalLibrary library(lists_.completed, [&] {
+        if (++pumps == 1) {
+            Touch("late.mp3");
+            self->ScanLocalLibrary(setdir_);  // as a timer tick inside the scan would
+        }
+    });
+    self = &library;
+    library.ScanLocalLibrary(setdir_);
+    EXPECT_EQ(lists_.completed.RowCount(), 3);  // one list, not two interleaved
+}
+
+}  // namespace
+}  // namespace corvane
