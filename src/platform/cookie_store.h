@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cookie.h"
+
+namespace corvane {
+
+// The program's cookie store, shared by the login browser, both request routines and the
+// download engine. Persistent cookies are kept in a Netscape cookie file that is replaced
+// atomically after every change; session cookies live only as long as the store. All methods
+// may be called from any thread.
+class CookieStore {
+public:
+    using Clock = std::function<int64_t()>;  // seconds since 1970
+
+    // file: the cookie file, read now and written after each change; empty keeps the store in
+    // memory only. clock: the time used for expiry (the system clock when empty).
+    explicit CookieStore(std::filesystem::path file = {}, Clock clock = {});
+
+    CookieStore(const CookieStore&) = delete;
+    CookieStore& operator=(const CookieStore&) = delete;
+
+    // "name=value; name=value" of the live cookies that go to url, most specific path first.
+    // Without includeHttpOnly, HttpOnly cookies are left out, as scripts see the cookie text.
+    [[nodiscard]] std::string CookieTextFor(std::string_view url, bool includeHttpOnly) const;
+
+    // Sets a cookie as if url had sent "Set-Cookie: name=data" (name may be empty, data may carry
+    // attributes). An expiry in the past deletes the cookie. False when url or data is unusable
+    // or names a foreign domain.
+    bool SetCookie(std::string_view url, std::string_view name, std::string_view data);
+
+    // Stores the cookies of every Set-Cookie line (any letter case) of a reply's header block.
+    void StoreFromHeaders(std::string_view url, std::string_view headerBlock);
+
+    // Adds, replaces (same name, domain and path) or, when expired, removes one cookie.
+    void Insert(const Cookie& cookie);
+
+    // Every live cookie, in the order they were first stored.
+    [[nodiscard]] std::vector<Cookie> AllCookies() const;
+
+    // Whether the last write of the cookie file succeeded (true for a memory-only store).
+    [[nodiscard]] bool LastSaveSucceeded() const;
+
+private:
+    [[nodiscard]] int64_t Now() const;
+    [[nodiscard]] bool IsExpired(const Cookie& cookie, int64_t now) const;
+    void InsertLocked(const Cookie& cookie, int64_t now);
+    void LoadLocked();
+    void SaveLocked();
+
+    std::filesystem::path file_;
+    Clock clock_;
+    mutable std::mutex mutex_;
+    std::vector<Cookie> cookies_;
+    bool lastSaveSucceeded_ = true;
+};
+
+// The Netscape cookie file text of the cookies (session cookies are skipped), and back.
+[[nodiscard]] std::string FormatCookieFile(const std::vector<Cookie>& cookies);
+[[nodiscard]] std::vector<Cookie> ParseCookieFile(std::string_view text);
+
+}  // namespace corvane
