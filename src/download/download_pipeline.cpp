@@ -1,0 +1,96 @@
+#include "download/download_pipeline.h"
+
+#include <algorithm>
+
+#include "download/engine/multi_task_downloader.h"
+#include "download/local_library.h"
+#include "download/quality.h"
+#include "download/song_address.h"
+#include "web/web_request_inet.h"
+
+namespace corvane {
+
+DownloadPipeline::DownloadPipeline(MultiTaskDownloader& engine, DownloadTaskTable& table,
+                                   CookieStore& cookieStore, ServiceHosts hosts)
+    : engine_(engine), table_(table), cookieStore_(cookieStore), hosts_(std::move(hosts)) {}
+
+std::string DownloadPipeline::RequestSongKey(const std::string& g_tk, const std::string& uin,
+                                             const std::string& guid, const std::string& mid) {
+    InetRequest request;
+    request.url = BuildSongKeyUrl(hosts_.songKey, g_tk, uin, guid, mid);
+    // No cookies argument: the store sends the sign-in cookies the login browser left in it.
+    const std::string reply = WebRequestInet(request, cookieStore_, hosts_.extraCaFile);
+    return CutSongKey(reply);
+}
+
+std::string DownloadPipeline::ResolveDownloadAddress(const SongDownloadRequest& request,
+                                                     const std::string& guid) {
+    const std::string key = RequestSongKey(request.g_tk, request.uin, guid, request.mid);
+    if (key.empty()) {
+        // Without a key the service answers every stream request with an error page; say so
+        // now instead of creating a task that can only fail.
+        return {};
+    }
+    return BuildStreamUrl(hosts_.stream, request.quality, request.mid, key, guid, request.uin);
+}
+
+int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::string& path,
+                                         int threadCount, bool start) {
+    std::string destination = path;
+    const int taskNumber = engine_.CreateTask(address, destination, threadCount,
+                                              [this](int number, int status, int64_t total,
+                                                     int64_t downloaded) {
+                                                  table_.OnTaskProgress(number, status, total,
+                                                                        downloaded);
+                                              },
+                                              false);
+    if (taskNumber < 0) {
+        return -1;
+    }
+    table_.Add(taskNumber, address, destination);
+    if (start) {
+        engine_.ResumeTask(taskNumber);
+    }
+    return taskNumber;
+}
+
+SongDownloadOutcome DownloadPipeline::StartSongDownload(
+    const SongDownloadRequest& request, const MusicSettings& settings,
+    const std::function<int()>& countRunningTasks) {
+    SongDownloadOutcome outcome;
+    const std::string guid = MakeRequestGuid();
+    const std::string address = ResolveDownloadAddress(request, guid);
+    if (address.empty()) {
+        outcome.result = SongDownloadOutcome::Result::NoAddress;
+        return outcome;
+    }
+    outcome.name = BuildFileName(settings.nametype, settings.customname, request.song);
+    const std::string wanted =
+        BuildSavePath(settings.setdir, outcome.name, QualityExtension(request.quality));
+    // A second download of the same file while the first still runs gets a numbered name
+    // instead of overwriting it.
+    outcome.path = table_.ClaimPath(wanted);
+    if (outcome.path != wanted) {
+        outcome.name = BaseName(outcome.path);
+    }
+    outcome.startedNow = countRunningTasks() < settings.downnum;
+    outcome.taskNumber =
+        CreateRecordedTask(address, outcome.path, std::max(settings.downth, 1), outcome.startedNow);
+    if (outcome.taskNumber < 0) {
+        table_.ReleasePath(outcome.path);
+        outcome.result = SongDownloadOutcome::Result::CreateFailed;
+        return outcome;
+    }
+    outcome.result = SongDownloadOutcome::Result::Created;
+    return outcome;
+}
+
+int DownloadPipeline::RestartTask(int oldTaskNumber, int threadCount) {
+    const DownloadTask* old = table_.Find(oldTaskNumber);
+    if (old == nullptr) {
+        return -1;
+    }
+    return CreateRecordedTask(old->address, old->path, std::max(threadCount, 1), true);
+}
+
+}  // namespace corvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/music_settings.h"
+#include "app/service_hosts.h"
+#include "download/download_task_table.h"
+#include "download/file_naming.h"
+
+namespace corvane {
+
+class CookieStore;
+class MultiTaskDownloader;
+
+// One menu choice: the song as its list row shows it, and the account values of the moment.
+struct SongDownloadRequest {
+    int quality = 0;
+    SongNameParts song;
+    std::string mid;
+    std::string uin;
+    std::string g_tk;
+};
+
+struct SongDownloadOutcome {
+    enum class Result { Created, NoAddress, CreateFailed };
+    Result result = Result::CreateFailed;
+    int taskNumber = -1;
+    std::string name;  // shown in the download list
+    std::string path;  // where the file is written
+    bool startedNow = false;
+};
+
+// From a quality choice to a running (or waiting) engine task: song key, stream address, file
+// name, save path and task creation. Runs on a request thread; several may run at once.
+class DownloadPipeline {
+public:
+    DownloadPipeline(MultiTaskDownloader& engine, DownloadTaskTable& table,
+                     CookieStore& cookieStore, ServiceHosts hosts);
+
+    // The song key from the key endpoint, sent with the cookie store's sign-in cookies; empty
+    // when the reply holds none.
+    [[nodiscard]] std::string RequestSongKey(const std::string& g_tk, const std::string& uin,
+                                             const std::string& guid, const std::string& mid);
+
+    // The stream address, or empty when no key could be had.
+    [[nodiscard]] std::string ResolveDownloadAddress(const SongDownloadRequest& request,
+                                                     const std::string& guid);
+
+    // Resolves, names and creates the task. countRunningTasks gives the number of download-list
+    // rows that are downloading (read on the UI thread).
+    [[nodiscard]] SongDownloadOutcome StartSongDownload(
+        const SongDownloadRequest& request, const MusicSettings& settings,
+        const std::function<int()>& countRunningTasks);
+
+    // Makes a failed task anew from its address and path, running; -1 when that fails.
+    [[nodiscard]] int RestartTask(int oldTaskNumber, int threadCount);
+
+private:
+    // Creates the engine task paused, records it, then starts it, so that no report of the task
+    // can arrive before its record exists.
+    [[nodiscard]] int CreateRecordedTask(const std::string& address, const std::string& path,
+                                         int threadCount, bool start);
+
+    MultiTaskDownloader& engine_;
+    DownloadTaskTable& table_;
+    CookieStore& cookieStore_;
+    ServiceHosts hosts_;
+};
+
+}  // namespace corvane
