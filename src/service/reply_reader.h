@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+class JSON文档;
+
+// Reads one parsed service reply by path, the way the song and playlist readers need it.
+class ReplyReader {
+public:
+    ReplyReader();
+    ~ReplyReader();
+    ReplyReader(const ReplyReader&) = delete;
+    ReplyReader& operator=(const ReplyReader&) = delete;
+
+    // Parses an internal text leniently; false when the text is no JSON document.
+    [[nodiscard]] bool Parse(std::string_view text);
+    // Whether the path names a node.
+    [[nodiscard]] bool Has(std::string_view path);
+    // The number of direct members of the node at path.
+    [[nodiscard]] int MemberCount(std::string_view path);
+    // The node's text with escapes decoded; empty when the path names nothing.
+    [[nodiscard]] std::string Text(std::string_view path);
+
+private:
+    std::unique_ptr<JSON文档> document_;
+};
+
+}  // namespace corvane
