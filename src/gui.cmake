@@ -7,7 +7,8 @@ file(GLOB_RECURSE GUI_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/shell/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/settings_ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/settings_ui/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/appearance/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/appearance/*.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/signin/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/signin/*.h)
+    ${CMAKE_CURRENT_SOURCE_DIR}/signin/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/signin/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/pipeline_ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pipeline_ui/*.h)
 list(FILTER GUI_SOURCES EXCLUDE REGEX ".*/shell/main\\.cpp$")
 
 file(GLOB GUI_FORMS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/forms/*.ui)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "download/download_pipeline.h"
+#include "download/download_queue.h"
+#include "download/local_library.h"
+
+class QWidget;
+
+namespace corvane {
+
+struct AppState;
+class MultiTaskDownloader;
+
+// The download area: quality choices of the song menu start download requests on worker
+// threads; the one-second timer shows progress and runs the queue; the buttons and context menus
+// start, pause and delete tasks; finished songs show in the completed list.
+class DownloadController : public QObject, private TaskControl {
+    Q_OBJECT
+public:
+    using StatusSetter = std::function<void(int part, const QString& text)>;
+
+    DownloadController(AppState& state, MultiTaskDownloader& engine, DownloadTaskTable& table,
+                       DownloadPipeline& pipeline, StatusSetter setStatus, QWidget* dialogParent);
+
+    // A quality entry of the song menu (1 128k mp3, 2 320k mp3, 3 APE, 4 FLAC).
+    void QualityChosen(int quality);
+
+    // The timer handler, also callable directly.
+    void Tick();
+    void StartAll();
+    void PauseAll();
+    // Context menu of the download list.
+    void StartSelected();
+    void PauseSelected();
+    void DeleteSelected();  // asks first
+    // Context menu of the completed list.
+    void DeleteSelectedSong();  // asks first
+    // Rebuilds the completed list from the download folder.
+    void ScanLibrary();
+
+    // Answers for the questions the controller would ask (tests); nothing asks the user.
+    void SetQuestionAnswer(std::function<bool(const QString&)> answer);
+    // Messages the controller would show (tests); nothing is shown.
+    void SetMessageSink(std::function<void(const QString&)> sink);
+
+signals:
+    // A download request has ended: created (task number) or not (-1).
+    void requestFinished(int taskNumber);
+
+private:
+    void ResumeTask(int taskNumber) override;
+    void PauseTask(int taskNumber) override;
+    void RestartTask(int taskNumber) override;
+
+    [[nodiscard]] bool Ask(const QString& question, const QString& title);
+    void Tell(const QString& message, const QString& title);
+    // The number of running rows, read on the UI thread for a worker.
+    [[nodiscard]] int CountRunningFromWorker();
+
+    AppState& state_;
+    MultiTaskDownloader& engine_;
+    DownloadTaskTable& table_;
+    DownloadPipeline& pipeline_;
+    StatusSetter setStatus_;
+    QPointer<QWidget> dialogParent_;
+    DownloadQueue queue_;
+    LocalLibrary library_;
+    QTimer timer_;
+    std::function<bool(const QString&)> answer_;
+    std::function<void(const QString&)> messageSink_;
+};
+
+}  // namespace corvane
