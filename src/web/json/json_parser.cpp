@@ -1,0 +1,632 @@
+// The byte-at-a-time parser: feeding, the state handlers and automatic completion. The handlers
+// live beside the feeding loop so that the compiler can inline them into it.
+#include "web/json/json_document.h"
+#include "web/json/json_messages.h"
+
+#include <string>
+
+namespace corvane {
+namespace {
+
+using json_detail::ErrorMessage;
+using json_detail::IsLeadByte;
+using json_detail::IsTrailByte;
+
+bool IsWhitespace(uint8_t byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+std::string_view UpToFirstZero(std::string_view text) {
+    const size_t zero = text.find('\0');
+    return zero == std::string_view::npos ? text : text.substr(0, zero);
+}
+
+// Counters wrap instead of overflowing on inputs beyond 2 GiB.
+void Increment(int32_t& counter) {
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
+}
+
+}  // namespace
+
+int JSON文档::解析(std::string_view 文本, bool 严格, bool 顶级命名) {
+    return 解析字节集(UpToFirstZero(文本), 严格, 顶级命名);
+}
+
+int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool 顶级命名) {
+    初始化();
+    严格_ = 严格;
+    // A node takes a few dozen bytes of text in real replies; reserving saves regrowth copies.
+    节点表_.reserve(字节集.size() / 32);
+    (void)加入json字节集(字节集, std::nullopt, 顶级命名);
+    补全结束符();
+    return 错误码_;
+}
+
+int JSON文档::加入json文本(std::string_view 文本, std::optional<bool> 严格,
+                           std::optional<bool> 顶级命名) {
+    return 加入json字节集(UpToFirstZero(文本), 严格, 顶级命名);
+}
+
+int JSON文档::加入json字节集(std::string_view 字节集, std::optional<bool> 严格,
+                             std::optional<bool> 顶级命名) {
+    TableChanged();
+    if (节点表_.empty()) {
+        顶级命名_ = 顶级命名.value_or(false);
+    }
+    if (严格.has_value()) {
+        严格_ = *严格;
+    }
+    size_t i = 0;
+    while (i < 字节集.size()) {
+        if (错误位置_ != 0) {
+            补全结束符();
+            return 错误码_;
+        }
+        if (!状态栈_.empty() && 状态栈_.back() == k对象值_获取文本 && !转义待定_ && !双字节待定_) {
+            const size_t taken = FeedStringRun(字节集, i);
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
+        }
+        FeedByte(static_cast<uint8_t>(字节集[i]));
+        ++i;
+    }
+    if (错误码_ != 0) {
+        补全结束符();
+    }
+    return 错误码_;
+}
+
+// Takes the plain bytes of a string value at once: printable ASCII other than the quote and the
+// backslash, and whole double-byte characters. Exactly what the handler would do byte by byte.
+size_t JSON文档::FeedStringRun(std::string_view bytes, size_t start) {
+    size_t end = start;
+    while (end < bytes.size()) {
+        const auto byte = static_cast<uint8_t>(bytes[end]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            ++end;
+        } else if (IsLeadByte(byte) && end + 1 < bytes.size() &&
+                   IsTrailByte(static_cast<uint8_t>(bytes[end + 1]))) {
+            end += 2;
+        } else {
+            break;
+        }
+    }
+    const size_t taken = end - start;
+    if (taken > 0) {
+        文本缓冲_.append(bytes.substr(start, taken));
+        已处理字节数_ = static_cast<int32_t>(static_cast<uint32_t>(已处理字节数_) + taken);
+        列_ = static_cast<int32_t>(static_cast<uint32_t>(列_) + taken);
+    }
+    return taken;
+}
+
+void JSON文档::FeedByte(uint8_t byte) {
+    if (byte == '\n') {
+        Increment(行_);
+        列_ = 0;
+    } else if (byte != '\r') {
+        Increment(列_);
+    }
+    Increment(已处理字节数_);
+
+    if (!状态栈_.empty()) {
+        switch (状态栈_.back()) {
+            case k大括号:
+                return 大括号(byte);
+            case k方括号:
+                return 方括号(byte);
+            case k对象名_获取:
+                return 对象名_获取(byte);
+            case k对象值_等待冒号:
+                return 对象值_等待冒号(byte);
+            case k对象值_准备获取:
+                return 对象值_准备获取(byte);
+            case k对象值_获取文本:
+                return 对象值_获取文本(byte);
+            case k对象值_获取其他:
+                return 对象值_获取其他(byte);
+            default:
+                return;
+        }
+    }
+    if (节点表_.empty()) {
+        if (byte == '{' || byte == '[') {
+            JSON节点 root;
+            root.层级 = 1;
+            root.类型 = byte == '{' ? JSON类型_对象 : JSON类型_数组;
+            节点表_.push_back(std::move(root));
+            集_节点索引组.assign(2, 1);  // a base entry and the root's own
+            当前层级_ = 2;
+            分隔状态_ = 0;
+            状态栈_.push_back(byte == '{' ? k大括号 : k方括号);
+        } else if (byte == '"' && 顶级命名_) {
+            // Named members without enclosing braces: an object without a node of its own.
+            分隔状态_ = 0;
+            状态栈_.push_back(k大括号);
+            当前层级_ = 1;
+            新建节点(k对象名_获取);
+        } else if (严格_ && !IsWhitespace(byte)) {
+            RaiseError(json_detail::kErrorBadStart, ErrorMessage(json_detail::kErrorBadStart));
+        }
+        return;  // leading junk such as a JSONP name is skipped in lenient mode
+    }
+    if (!IsWhitespace(byte)) {
+        RaiseError(json_detail::kErrorAfterEnd, ErrorMessage(json_detail::kErrorAfterEnd));
+    }
+}
+
+bool JSON文档::补全结束符() {
+    if (节点表_.empty()) {
+        return false;
+    }
+    TableChanged();
+    const bool strict = 严格_;
+    严格_ = false;
+    const size_t keep = 顶级命名_ && 节点表_[0].父类型 == JSON父类型_对象 ? 1 : 0;
+    const size_t open = 状态栈_.size() > keep ? 状态栈_.size() - keep : 0;
+    for (size_t step = 0; step < open && 状态栈_.size() > keep; ++step) {
+        switch (状态栈_.back()) {
+            case k大括号:
+                大括号('}');
+                break;
+            case k方括号:
+                方括号(']');
+                break;
+            case k对象值_获取其他:
+                对象值_获取其他('\r');
+                break;
+            case k对象名_获取:
+                if (转义待定_) {
+                    对象名_获取('\\');
+                }
+                对象名_获取('"');
+                break;
+            case k对象值_等待冒号:
+                对象值_等待冒号(':');
+                break;
+            case k对象值_准备获取:
+                对象值_准备获取('\r');  // ignored: a member cut after its colon stays open
+                break;
+            case k对象值_获取文本:
+                if (转义待定_) {
+                    对象值_获取文本('\\');
+                }
+                对象值_获取文本('"');
+                break;
+            default:
+                break;
+        }
+    }
+    严格_ = strict;
+    return open > 0;
+}
+
+void JSON文档::RaiseError(int code, std::string message) {
+    错误码_ = code;
+    错误位置_ = 已处理字节数_;
+    错误信息_ = std::move(message);
+}
+
+JSON节点& JSON文档::LastNode() {
+    if (节点表_.empty()) {
+        废弃节点_ = JSON节点{};
+        return 废弃节点_;
+    }
+    return 节点表_.back();
+}
+
+uint8_t JSON文档::TopState() const {
+    return 状态栈_.empty() ? 0 : 状态栈_.back();
+}
+
+void JSON文档::SetTopState(uint8_t state) {
+    if (状态栈_.empty()) {
+        状态栈_.push_back(state);
+    } else {
+        状态栈_.back() = state;
+    }
+}
+
+void JSON文档::Pop() {
+    if (!状态栈_.empty()) {
+        状态栈_.pop_back();
+    }
+    if (!集_节点索引组.empty()) {
+        集_节点索引组.pop_back();
+    }
+}
+
+int32_t& JSON文档::Counter(std::vector<int32_t>& counters, int32_t depth) {
+    if (depth < 0) {
+        废弃计数_ = 0;  // a depth below 0 only follows a mangled table
+        return 废弃计数_;
+    }
+    if (static_cast<size_t>(depth) >= counters.size()) {
+        counters.resize(static_cast<size_t>(depth) + 1, 0);
+    }
+    return counters[static_cast<size_t>(depth)];
+}
+
+void JSON文档::CloseContainer(bool isObject) {
+    const int n = 取当前节点索引();
+    if (n == 0) {
+        return;
+    }
+    std::vector<int32_t>& counters = isObject ? 对象计数_ : 数组计数_;
+    int32_t members = 0;
+    if (当前层级_ >= 0 && static_cast<size_t>(当前层级_) < counters.size()) {
+        members = counters[static_cast<size_t>(当前层级_)];
+        counters[static_cast<size_t>(当前层级_)] = 0;
+    }
+    std::string& value = 节点表_[static_cast<size_t>(n) - 1].值;
+    value.assign(isObject ? "{ " : "[ ");
+    value += std::to_string(members);
+    value += isObject ? " }" : " ]";
+    当前层级_ -= 1;
+    Pop();
+    分隔状态_ = 1;
+}
+
+void JSON文档::EndString() {
+    LastNode().值 = 文本缓冲_;
+    Pop();
+    分隔状态_ = 1;
+    转义待定_ = false;
+    双字节待定_ = false;
+}
+
+int JSON文档::取当前节点索引() {
+    if (集_节点索引组.empty()) {
+        if (严格_) {
+            RaiseError(json_detail::kErrorNoCurrentNode,
+                       ErrorMessage(json_detail::kErrorNoCurrentNode));
+        }
+        return 0;
+    }
+    const int32_t n = 集_节点索引组.back();
+    if (n < 1 || static_cast<size_t>(n) > 节点表_.size()) {
+        if (严格_) {
+            RaiseError(json_detail::kErrorNodeOutOfRange,
+                       ErrorMessage(json_detail::kErrorNodeOutOfRange));
+        }
+        return 0;
+    }
+    return n;
+}
+
+void JSON文档::新建节点(uint8_t 种类) {
+    TableChanged();
+    const uint8_t parentState = TopState();
+    状态栈_.push_back(种类);
+    JSON节点& node = 节点表_.emplace_back();
+    auto nameAsElement = [&](int32_t depth) {
+        int32_t& counter = Counter(数组计数_, depth);
+        Increment(counter);
+        node.名称 = json_detail::ElementName(static_cast<long long>(counter) - 1);
+        node.父类型 = JSON父类型_数组;
+    };
+    if (种类 == k对象值_准备获取 && parentState == k方括号) {
+        nameAsElement(当前层级_);
+    } else if (种类 == k大括号) {
+        node.类型 = JSON类型_对象;
+        node.层级 = 当前层级_;
+        当前层级_ += 1;
+        node.值 = "{ 0 }";
+        if (parentState == k方括号) {
+            nameAsElement(node.层级);
+        }
+    } else if (种类 == k方括号) {
+        node.类型 = JSON类型_数组;
+        当前层级_ += 1;
+        node.值 = "[ 0 ]";
+    } else if (种类 == k对象名_获取 && parentState == k大括号) {
+        Increment(Counter(对象计数_, 当前层级_));
+        node.父类型 = JSON父类型_对象;
+    }
+    if (node.层级 == 0) {
+        node.层级 = 当前层级_;
+    }
+    文本缓冲_.clear();
+    集_节点索引组.push_back(static_cast<int32_t>(节点表_.size()));
+}
+
+void JSON文档::大括号(uint8_t 字节) {
+    TableChanged();
+    switch (字节) {
+        case '"':
+            if (严格_ && 分隔状态_ == 1) {
+                return RaiseError(json_detail::kErrorMissingComma,
+                                  ErrorMessage(json_detail::kErrorMissingComma));
+            }
+            名称无引号_ = false;
+            return 新建节点(k对象名_获取);
+        case '}':
+        case ']':
+            if (严格_ && 字节 == ']') {
+                return RaiseError(json_detail::kErrorObjectClosedByBracket,
+                                  ErrorMessage(json_detail::kErrorObjectClosedByBracket));
+            }
+            if (分隔状态_ == 2) {
+                if (严格_) {
+                    return RaiseError(json_detail::kErrorObjectTrailingComma,
+                                      ErrorMessage(json_detail::kErrorObjectTrailingComma));
+                }
+                // A comma before the closer: a member with an empty name and no value.
+                新建节点(k对象名_获取);
+                名称无引号_ = true;
+                对象名_获取(',');
+            }
+            return CloseContainer(true);
+        case ',':
+            if (分隔状态_ == 1) {
+                分隔状态_ = 2;
+                return;
+            }
+            if (严格_) {
+                return RaiseError(json_detail::kErrorCommaWithoutMember,
+                                  ErrorMessage(json_detail::kErrorCommaWithoutMember));
+            }
+            break;  // lenient: the comma starts a name
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            return;
+        default:
+            if (严格_) {
+                return RaiseError(json_detail::kErrorBadMemberStart,
+                                  ErrorMessage(json_detail::kErrorBadMemberStart));
+            }
+            break;
+    }
+    新建节点(k对象名_获取);
+    名称无引号_ = 字节 != ',';
+    对象名_获取(字节);
+}
+
+void JSON文档::对象名_获取(uint8_t 字节) {
+    TableChanged();
+    if (名称无引号_ && (字节 == ',' || 字节 == '}' || 字节 == ']')) {
+        // A bare name ended by a separator: the member has no value.
+        LastNode().名称 = 文本缓冲_;
+        SetTopState(k对象值_准备获取);
+        return 对象值_准备获取(字节 == ']' ? '}' : 字节);
+    }
+    if (严格_ && (字节 == '\t' || 字节 == '\n' || 字节 == '\r')) {
+        return RaiseError(json_detail::kErrorControlInName,
+                          ErrorMessage(json_detail::kErrorControlInName));
+    }
+    if (字节 == '"' || 字节 == '\n' || 字节 == '\r' || (名称无引号_ && 字节 == ':')) {
+        LastNode().名称 = 文本缓冲_;
+        SetTopState(k对象值_等待冒号);
+        return;
+    }
+    if (字节 == '\t') {
+        文本缓冲_ += "\\t";
+        return;
+    }
+    文本缓冲_.push_back(static_cast<char>(字节));
+}
+
+void JSON文档::对象值_等待冒号(uint8_t 字节) {
+    TableChanged();
+    if (字节 == ':') {
+        return SetTopState(k对象值_准备获取);
+    }
+    if (IsWhitespace(字节)) {
+        return;
+    }
+    if (严格_) {
+        return RaiseError(json_detail::kErrorMissingColon,
+                          ErrorMessage(json_detail::kErrorMissingColon));
+    }
+    SetTopState(k对象值_准备获取);
+    对象值_准备获取(字节);
+}
+
+void JSON文档::方括号(uint8_t 字节) {
+    TableChanged();
+    switch (字节) {
+        case '{':
+            分隔状态_ = 0;
+            return 新建节点(k大括号);
+        case ']':
+        case '}':
+            if (严格_ && 字节 == '}') {
+                return RaiseError(json_detail::kErrorArrayClosedByBrace,
+                                  ErrorMessage(json_detail::kErrorArrayClosedByBrace));
+            }
+            if (分隔状态_ == 2) {
+                if (严格_) {
+                    return RaiseError(json_detail::kErrorArrayTrailingComma,
+                                      ErrorMessage(json_detail::kErrorArrayTrailingComma));
+                }
+                // A comma before the closer: an empty element. It is ended with the array's own
+                // closer even when a "}" arrived, which would otherwise close the enclosing
+                // container as well.
+                新建节点(k对象值_准备获取);
+                对象值_准备获取(']');
+            }
+            return CloseContainer(false);
+        case ',':
+            if (严格_ && 分隔状态_ != 1) {
+                return RaiseError(json_detail::kErrorCommaWithoutElement,
+                                  ErrorMessage(json_detail::kErrorCommaWithoutElement));
+            }
+            if (分隔状态_ == 1) {
+                分隔状态_ = 2;
+                return;
+            }
+            新建节点(k对象值_准备获取);  // a comma with no element before it: an empty element
+            return 对象值_准备获取(',');
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            return;
+        default:
+            if (严格_ && 分隔状态_ == 1) {
+                return RaiseError(json_detail::kErrorMissingElementComma,
+                                  ErrorMessage(json_detail::kErrorMissingElementComma));
+            }
+            新建节点(k对象值_准备获取);
+            return 对象值_准备获取(字节);
+    }
+}
+
+void JSON文档::对象值_准备获取(uint8_t 字节) {
+    TableChanged();
+    switch (字节) {
+        case '{':
+            分隔状态_ = 0;
+            文本缓冲_.clear();
+            SetTopState(k大括号);
+            LastNode().类型 = JSON类型_对象;
+            当前层级_ += 1;
+            return;
+        case '[':
+            分隔状态_ = 0;
+            文本缓冲_.clear();
+            LastNode().类型 = JSON类型_数组;
+            SetTopState(k方括号);
+            当前层级_ += 1;
+            return;
+        case ',':
+        case '}':
+        case ']': {
+            if (严格_ && 分隔状态_ == 2) {
+                const char found = static_cast<char>(字节);
+                return RaiseError(
+                    json_detail::kErrorMissingValue,
+                    ErrorMessage(json_detail::kErrorMissingValue, {std::string_view(&found, 1)}));
+            }
+            JSON节点& node = LastNode();
+            node.类型 = JSON类型_空;
+            node.值.clear();
+            Pop();
+            if (字节 == '}') {
+                大括号('}');
+            }
+            分隔状态_ = 字节 == ',' ? 2 : 1;
+            return;
+        }
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+            return;
+        case '"':
+            分隔状态_ = 0;
+            文本缓冲_.clear();
+            LastNode().类型 = JSON类型_文本;
+            SetTopState(k对象值_获取文本);
+            return;
+        default:
+            分隔状态_ = 0;
+            文本缓冲_.clear();
+            文本缓冲_.push_back(static_cast<char>(字节));
+            SetTopState(k对象值_获取其他);
+            return;
+    }
+}
+
+void JSON文档::对象值_获取其他(uint8_t 字节) {
+    TableChanged();
+    switch (字节) {
+        case ' ':
+        case '\t':
+            return;
+        case ',':
+        case '}':
+        case ']':
+        case '\n':
+        case '\r':
+            break;
+        default:
+            文本缓冲_.push_back(static_cast<char>(字节));
+            return;
+    }
+    std::string value = 文本缓冲_;
+    JSON节点& node = LastNode();
+    if (JSON_是否数值(value)) {
+        node.类型 = JSON类型_数值;
+    } else {
+        if (!严格_) {
+            value = json_detail::LowerAscii(value);
+        }
+        if (value == "true" || value == "false") {
+            node.类型 = JSON类型_逻辑;
+        } else if (value == "null" || (value.empty() && !严格_)) {
+            node.类型 = JSON类型_空;
+        } else if (严格_) {
+            node.类型 = JSON类型_未定;
+            return RaiseError(json_detail::kErrorUnknownToken,
+                              ErrorMessage(json_detail::kErrorUnknownToken, {value}));
+        } else {
+            node.类型 = JSON类型_未定;
+        }
+    }
+    node.值 = std::move(value);
+    uint8_t closer = 字节;
+    if ((字节 == '}' || 字节 == ']') && 状态栈_.size() >= 2) {
+        const uint8_t enclosing = 状态栈_[状态栈_.size() - 2];
+        const uint8_t expected = enclosing == k大括号 ? '}' : enclosing == k方括号 ? ']' : 字节;
+        if (expected != 字节) {
+            if (严格_) {
+                const char received = static_cast<char>(字节);
+                const char wanted = static_cast<char>(expected);
+                return RaiseError(
+                    json_detail::kErrorMismatchedCloser,
+                    ErrorMessage(json_detail::kErrorMismatchedCloser,
+                                 {json_detail::ContainerWord(enclosing == k大括号),
+                                  std::string_view(&received, 1), std::string_view(&wanted, 1)}));
+            }
+            closer = expected;
+        }
+    }
+    Pop();
+    if (closer == '}') {
+        大括号('}');
+    } else if (closer == ']') {
+        方括号(']');
+    }
+    分隔状态_ = 字节 == ',' ? 2 : 1;
+}
+
+void JSON文档::对象值_获取文本(uint8_t 字节) {
+    TableChanged();
+    if (双字节待定_) {
+        双字节待定_ = false;
+        if (IsTrailByte(字节)) {
+            // The second byte of a character, even when it equals a backslash.
+            文本缓冲_.push_back(static_cast<char>(字节));
+            return;
+        }
+    }
+    if (字节 == '"' && !转义待定_) {
+        return EndString();
+    }
+    if (严格_ && (字节 == '\t' || 字节 == '\n' || 字节 == '\r')) {
+        return RaiseError(json_detail::kErrorControlInString,
+                          ErrorMessage(json_detail::kErrorControlInString));
+    }
+    if (字节 == '\n' || 字节 == '\r') {
+        return EndString();
+    }
+    if (字节 == '\t') {
+        文本缓冲_ += "\\t";
+        转义待定_ = false;  // the value now ends in "t"
+        return;
+    }
+    文本缓冲_.push_back(static_cast<char>(字节));
+    if (字节 == '\\') {
+        转义待定_ = !转义待定_;
+    } else {
+        转义待定_ = false;
+        双字节待定_ = IsLeadByte(字节);
+    }
+}
+
+}  // namespace corvane
