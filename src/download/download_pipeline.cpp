@@ -37,13 +37,15 @@ std::string DownloadPipeline::ResolveDownloadAddress(const SongDownloadRequest& 
 int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::string& path,
                                          int threadCount, bool start) {
     std::string destination = path;
-    const int taskNumber = engine_.CreateTask(address, destination, threadCount,
-                                              [this](int number, int status, int64_t total,
-                                                     int64_t downloaded) {
-                                                  table_.OnTaskProgress(number, status, total,
-                                                                        downloaded);
-                                              },
-                                              false);
+    // The reports go straight to the table, which outlives the engine's threads; the pipeline
+    // itself may be gone before a task ends.
+    DownloadTaskTable& table = table_;
+    const int taskNumber = engine_.CreateTask(
+        address, destination, threadCount,
+        [&table](int number, int status, int64_t total, int64_t downloaded) {
+            table.OnTaskProgress(number, status, total, downloaded);
+        },
+        false);
     if (taskNumber < 0) {
         return -1;
     }

@@ -33,6 +33,7 @@ struct SongDownloadOutcome {
 
 // From a quality choice to a running (or waiting) engine task: song key, stream address, file
 // name, save path and task creation. Runs on a request thread; several may run at once.
+// The task table must outlive the engine: engine threads report into it until they end.
 class DownloadPipeline {
 public:
     DownloadPipeline(MultiTaskDownloader& engine, DownloadTaskTable& table,

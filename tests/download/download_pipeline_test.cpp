@@ -1,0 +1,202 @@
+#include "download/download_pipeline.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "download/engine/multi_task_downloader.h"
+#include "platform/code_page.h"
+#include "platform/cookie_store.h"
+#include "platform/ini_profile.h"
+#include "platform/paths.h"
+#include "simulator.h"
+#include "support/temp_folder.h"
+#include "web/text_search.h"
+
+namespace corvane {
+namespace {
+
+std::string FileSha256(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    char buffer[65536];
+    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
+        EVP_DigestUpdate(context, buffer, static_cast<size_t>(in.gcount()));
+    }
+    unsigned char digest[32];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < length; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return hex;
+}
+
+// The whole road of one download against the simulator: key, stream address, name, task.
+class DownloadPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vesk_sim::SimulatorOptions options;
+        options.streamSize = 3 * 1048576 + 12345;
+        sim_ = std::make_unique<vesk_sim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim_->Start(error)) << error;
+        const std::string ini = InternalPath(folder_.Path() / "data" / "musicsetting.ini");
+        for (const auto& [key, value] : sim_->HostsEntries()) {
+            ASSERT_TRUE(WriteProfileString(ini, "hosts", key, value));
+        }
+        hosts_ = LoadServiceHosts(InternalPath(folder_.Path()));
+        pipeline_ = std::make_unique<DownloadPipeline>(engine_, table_, cookies_, hosts_);
+        settings_.setdir = InternalPath(folder_.Path());
+        settings_.nametype = 2;
+        for (const vesk_sim::Song& song : sim_->GetCatalogue().Songs()) {
+            if (song.sizeFlac != 0 && song.title.find_first_of("?/\\\"") == std::string::npos) {
+                song_ = &song;
+                break;
+            }
+        }
+        ASSERT_NE(song_, nullptr);
+    }
+
+    // Puts the sign-in cookies into the store, as the login browser leaves them.
+    void SignIn() {
+        const std::string cookieHeader = sim_->SignInCookies(vesk_sim::kDemoAccount);
+        for (const std::string& item : SplitText(cookieHeader, "; ")) {
+            const auto equals = item.find('=');
+            ASSERT_TRUE(cookies_.SetCookie("http://" + hosts_.songKey, item.substr(0, equals),
+                                           item.substr(equals + 1) + "; path=/"));
+        }
+    }
+
+    SongDownloadRequest Request(int quality) const {
+        SongDownloadRequest request;
+        request.quality = quality;
+        request.song = {Utf8ToGbk(song_->title), Utf8ToGbk(song_->singer), Utf8ToGbk(song_->album)};
+        request.mid = song_->mid;
+        request.uin = std::string(vesk_sim::kDemoAccount);
+        request.g_tk = "5381";
+        return request;
+    }
+
+    // Waits until the task's final report.
+    const DownloadTask& AwaitEnd(int taskNumber) {
+        const DownloadTask* task = table_.Find(taskNumber);
+        EXPECT_NE(task, nullptr);
+        for (int i = 0; i < 600 && task != nullptr && !task->ended.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return *task;
+    }
+
+    testing::TempFolder folder_;
+    std::unique_ptr<vesk_sim::Simulator> sim_;
+    ServiceHosts hosts_;
+    CookieStore cookies_;
+    DownloadTaskTable table_;
+    MultiTaskDownloader engine_;  // after the table: its threads report into it until they end
+    std::unique_ptr<DownloadPipeline> pipeline_;
+    MusicSettings settings_;
+    const vesk_sim::Song* song_ = nullptr;
+};
+
+TEST_F(DownloadPipelineTest, SignedInDownloadLandsWholeUnderItsName) {
+    SignIn();
+    const SongDownloadOutcome outcome =
+        pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
+    EXPECT_TRUE(outcome.startedNow);
+    EXPECT_EQ(outcome.name, Utf8ToGbk(song_->singer + "-" + song_->title));
+    EXPECT_EQ(outcome.path, settings_.setdir + "\\" + outcome.name + ".flac");
+
+    const DownloadTask& task = AwaitEnd(outcome.taskNumber);
+    EXPECT_EQ(task.status.load(), 0);
+    EXPECT_EQ(task.downloaded.load(), static_cast<int64_t>(sim_->StreamSize()));
+    EXPECT_EQ(FileSha256(NativePath(outcome.path)),
+              vesk_sim::StreamSha256("F000" + song_->mid + ".flac", sim_->StreamSize()));
+
+    // The key request went out with the store's sign-in cookies and the m4a file name.
+    bool sawKeyRequest = false;
+    for (const auto& request : sim_->Requests()) {
+        if (request.path == "/base/fcgi-bin/fcg_music_express_mobile3.fcg") {
+            sawKeyRequest = true;
+            EXPECT_NE(request.Header("Cookie").find("skey="), std::string::npos);
+            EXPECT_NE(request.target.find("&filename=C400" + song_->mid + ".m4a&guid="),
+                      std::string::npos);
+        }
+    }
+    EXPECT_TRUE(sawKeyRequest);
+}
+
+TEST_F(DownloadPipelineTest, WithoutSignInThereIsNoAddress) {
+    const SongDownloadOutcome outcome =
+        pipeline_->StartSongDownload(Request(2), settings_, [] { return 0; });
+    EXPECT_EQ(outcome.result, SongDownloadOutcome::Result::NoAddress);
+    EXPECT_TRUE(table_.Empty());
+}
+
+TEST_F(DownloadPipelineTest, LimitReachedCreatesTheTaskWaiting) {
+    SignIn();
+    settings_.downnum = 1;
+    const SongDownloadOutcome outcome =
+        pipeline_->StartSongDownload(Request(1), settings_, [] { return 1; });
+    ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
+    EXPECT_FALSE(outcome.startedNow);
+    EXPECT_EQ(engine_.GetTaskState(outcome.taskNumber), EngineTaskState::Pause);
+    EXPECT_EQ(std::filesystem::file_size(NativePath(outcome.path)), sim_->StreamSize());
+    engine_.ResumeTask(outcome.taskNumber);
+    EXPECT_EQ(AwaitEnd(outcome.taskNumber).status.load(), 0);
+}
+
+TEST_F(DownloadPipelineTest, SameFileTwiceGetsANumberedName) {
+    SignIn();
+    vesk_sim::StreamFaults slow;
+    slow.rateLimitBytesPerSecond = 512 * 1024;
+    sim_->SetAllStreamFaults(slow);
+    const auto first = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    const auto second = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    ASSERT_EQ(first.result, SongDownloadOutcome::Result::Created);
+    ASSERT_EQ(second.result, SongDownloadOutcome::Result::Created);
+    EXPECT_EQ(second.name, first.name + " (2)");
+    EXPECT_EQ(second.path, settings_.setdir + "\\" + first.name + " (2).flac");
+    engine_.StopAllTasks();
+}
+
+TEST_F(DownloadPipelineTest, RefusedStreamCreatesNoTaskAndFreesThePath) {
+    SignIn();
+    vesk_sim::StreamFaults refused;
+    refused.errorStatus = 403;
+    sim_->SetAllStreamFaults(refused);
+    const auto outcome = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    EXPECT_EQ(outcome.result, SongDownloadOutcome::Result::CreateFailed);
+    EXPECT_TRUE(table_.Empty());
+    EXPECT_EQ(table_.ClaimPath(outcome.path), outcome.path);
+}
+
+TEST_F(DownloadPipelineTest, FailedTaskRestartsFromItsAddress) {
+    SignIn();
+    vesk_sim::StreamFaults broken;
+    broken.cutAfterBytes = 1000;
+    const std::string stream = "F000" + song_->mid + ".flac";
+    sim_->SetStreamFaults(stream, broken);
+    const auto outcome = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
+    EXPECT_EQ(AwaitEnd(outcome.taskNumber).status.load(), -1);
+
+    sim_->ClearFaults();
+    const int renewed = pipeline_->RestartTask(outcome.taskNumber, 3);
+    ASSERT_GT(renewed, outcome.taskNumber);
+    EXPECT_EQ(AwaitEnd(renewed).status.load(), 0);
+    EXPECT_EQ(FileSha256(NativePath(outcome.path)),
+              vesk_sim::StreamSha256(stream, sim_->StreamSize()));
+}
+
+}  // namespace
+}  // namespace corvane
