@@ -1,0 +1,84 @@
+#include "app/list_model.h"
+
+#include <utility>
+
+namespace corvane {
+
+ListModel::ListModel(std::vector<ListColumn> columns) : columns_(std::move(columns)) {}
+
+std::string ListModel::Cell(int row, int column) const {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(columns_.size())) {
+        return {};
+    }
+    return rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)];
+}
+
+int ListModel::AddRow(ListRow row) {
+    row.cells.resize(columns_.size());
+    const int index = RowCount();
+    if (observer_ != nullptr) {
+        observer_->BeforeInsertRows(index, 1);
+    }
+    rows_.push_back(std::move(row));
+    if (observer_ != nullptr) {
+        observer_->AfterInsertRows();
+    }
+    return index;
+}
+
+bool ListModel::SetCell(int row, int column, std::string text) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= static_cast<int>(columns_.size())) {
+        return false;
+    }
+    rows_[static_cast<size_t>(row)].cells[static_cast<size_t>(column)] = std::move(text);
+    if (observer_ != nullptr) {
+        observer_->CellsChanged(row);
+    }
+    return true;
+}
+
+bool ListModel::RemoveRow(int row) {
+    if (row < 0 || row >= RowCount()) {
+        return false;
+    }
+    if (observer_ != nullptr) {
+        observer_->BeforeRemoveRows(row, 1);
+    }
+    rows_.erase(rows_.begin() + row);
+    if (selectedRow_ == row) {
+        selectedRow_ = -1;
+    } else if (selectedRow_ > row) {
+        --selectedRow_;
+    }
+    if (observer_ != nullptr) {
+        observer_->AfterRemoveRows();
+    }
+    return true;
+}
+
+void ListModel::Clear() {
+    if (rows_.empty()) {
+        return;
+    }
+    if (observer_ != nullptr) {
+        observer_->BeforeRemoveRows(0, RowCount());
+    }
+    rows_.clear();
+    selectedRow_ = -1;
+    if (observer_ != nullptr) {
+        observer_->AfterRemoveRows();
+    }
+}
+
+void ListModel::SelectRow(int row) {
+    const int selected = (row >= 0 && row < RowCount()) ? row : -1;
+    if (selected == selectedRow_) {
+        return;
+    }
+    selectedRow_ = selected;
+    if (observer_ != nullptr) {
+        observer_->SelectionChanged(selectedRow_);
+    }
+}
+
+}  // namespace corvane
