@@ -65,3 +65,51 @@ inline std::string BrokenInvariants(const JSON文档& document) {
 }
 
 }  // namespace corvane::testing
+
+namespace corvane::testing {
+
+// The path lookup written as the plain walk over the whole table, node by node from node 2: the
+// reference that the indexed lookup must agree with.
+inline int ReferenceFind(const std::vector<JSON节点>& nodes, const std::string& path,
+                         int lowest = 0) {
+    const int count = static_cast<int>(nodes.size());
+    if (count == 0 || lowest > count) {
+        return 0;
+    }
+    if (path.empty() && lowest < 2) {
+        return 1;
+    }
+    std::string replaced;
+    for (const char c : path) {
+        replaced += c == '[' ? std::string(".[") : std::string(1, c);
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= replaced.size(); ++i) {
+        if (i == replaced.size() || replaced[i] == '.') {
+            parts.push_back(replaced.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (parts.size() >= 2 && parts[0].empty() && parts[1].starts_with("[")) {
+        parts.erase(parts.begin());
+    }
+    const int last = static_cast<int>(parts.size());
+    int f = 1;
+    for (int k = 2; k <= count; ++k) {
+        const int s = nodes[k - 1].层级 - 1;
+        if (s < 1 || s > f) {
+            continue;
+        }
+        f = s;
+        if (f <= last && nodes[k - 1].名称 == parts[f - 1]) {
+            if (f == last && k >= lowest) {
+                return k;
+            }
+            ++f;
+        }
+    }
+    return 0;
+}
+
+}  // namespace corvane::testing
