@@ -133,7 +133,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, request.serverUser.c_str());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, request.serverPassword.c_str());
         }
-        if (!request.userAgent.empty() && !NamesHeader(request.headerLines, "User-Agent")) {
+        // An agent holding a line break would smuggle header lines of its own.
+        if (!request.userAgent.empty() && !NamesHeader(request.headerLines, "User-Agent") &&
+            request.userAgent.find_first_of("\r\n") == std::string::npos) {
             curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
         }
 

@@ -10,27 +10,27 @@ class CookieStore;
 
 // The arguments of one WebRequestInet call. Fields marked in/out are the caller's variables.
 struct InetRequest {
-    std::string url;
-    int method = 0;        // 0 GET, 1 POST, 2 HEAD; anything else counts as 0
-    std::string postText;  // the body of a POST or HEAD when postBytes is empty
+    std::string url{};
+    int method = 0;          // 0 GET, 1 POST, 2 HEAD; anything else counts as 0
+    std::string postText{};  // the body of a POST or HEAD when postBytes is empty
     // in/out. Absent: the cookie store sends and stores cookies itself. Given (even empty): the
     // store is left alone, the text is sent when not empty and the reply's cookies merged in.
-    std::optional<std::string> cookies;
-    std::string returnedCookies;  // out
-    std::string headers;          // in/out; a User-Agent line also names the agent
-    std::string responseHeaders;  // out: status line and header lines, CR LF separated
+    std::optional<std::string> cookies{};
+    std::string returnedCookies{};  // out
+    std::string headers{};          // in/out; a User-Agent line also names the agent
+    std::string responseHeaders{};  // out: status line and header lines, CR LF separated
     bool noRedirect = false;
-    std::string postBytes;
-    std::string proxy;  // empty: no proxy
+    std::string postBytes{};
+    std::string proxy{};  // empty: no proxy
 };
 
 // Where a request goes: the host in lower case, the port (443 for https, 80 otherwise, unless
 // the address names one) and the path with its query ("/" when the address has none).
 struct InetTarget {
     bool secure = false;
-    std::string host;
+    std::string host{};
     long port = 0;
-    std::string path;
+    std::string path{};
 };
 [[nodiscard]] InetTarget InetTargetOf(std::string_view url);
 
