@@ -1,7 +1,6 @@
 #include "pipeline_ui/download_controller.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QThread>
 
 #include "app/app_state.h"
@@ -14,46 +13,21 @@ namespace corvane {
 
 DownloadController::DownloadController(AppState& state, MultiTaskDownloader& engine,
                                        DownloadTaskTable& table, DownloadPipeline& pipeline,
-                                       StatusSetter setStatus, QWidget* dialogParent)
-    : QObject(dialogParent),
+                                       StatusSetter setStatus, UserPrompts prompts,
+                                       QObject* parent)
+    : QObject(parent),
       state_(state),
       engine_(engine),
       table_(table),
       pipeline_(pipeline),
       setStatus_(std::move(setStatus)),
-      dialogParent_(dialogParent),
+      prompts_(std::move(prompts)),
       queue_(state.lists.download, table, *this),
       library_(state.lists.completed,
                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }) {
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &DownloadController::Tick);
     timer_.start();
-}
-
-void DownloadController::SetQuestionAnswer(std::function<bool(const QString&)> answer) {
-    answer_ = std::move(answer);
-}
-
-void DownloadController::SetMessageSink(std::function<void(const QString&)> sink) {
-    messageSink_ = std::move(sink);
-}
-
-bool DownloadController::Ask(const QString& question, const QString& title) {
-    if (answer_) {
-        return answer_(question);
-    }
-    return QMessageBox::question(dialogParent_, title, question,
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-}
-
-void DownloadController::Tell(const QString& message, const QString& title) {
-    if (messageSink_) {
-        messageSink_(message);
-        return;
-    }
-    QMessageBox box(title == QStringLiteral("提示") ? QMessageBox::Information : QMessageBox::NoIcon,
-                    title, message, QMessageBox::Ok, dialogParent_);
-    box.exec();
 }
 
 int DownloadController::CountRunningFromWorker() {
@@ -69,8 +43,8 @@ void DownloadController::QualityChosen(int quality) {
                                                                             : state_.lists.search;
     const int row = list.SelectedRow();
     if (!RowHasQuality(quality, list.Cell(row, 5))) {
-        Tell(QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载"),
-             QStringLiteral("提示"));
+        prompts_.tell(QStringLiteral("提示"),
+                      QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载"));
         return;
     }
     // The song, the account and the settings are read now and handed to the request thread.
@@ -88,10 +62,10 @@ void DownloadController::QualityChosen(int quality) {
         PostToUi(self, [this, outcome] {
             switch (outcome.result) {
                 case SongDownloadOutcome::Result::NoAddress:
-                    Tell(QStringLiteral("哎呀，好像获取不到下载地址了~~"), QStringLiteral("信息："));
+                    prompts_.tell(QString(), QStringLiteral("哎呀，好像获取不到下载地址了~~"));
                     break;
                 case SongDownloadOutcome::Result::CreateFailed:
-                    Tell(QStringLiteral("哎呀呀，创建下载任务失败了"), QStringLiteral("信息："));
+                    prompts_.tell(QString(), QStringLiteral("哎呀呀，创建下载任务失败了"));
                     break;
                 case SongDownloadOutcome::Result::Created:
                     queue_.AddTaskRow(outcome.taskNumber, outcome.name, outcome.startedNow);
@@ -121,18 +95,18 @@ void DownloadController::DeleteSelected() {
     if (state_.lists.download.SelectedRow() < 0) {
         return;
     }
-    if (Ask(QStringLiteral("确定删除本下载任务吗？"), QStringLiteral("提示"))) {
+    if (prompts_.ask(QStringLiteral("提示"), QStringLiteral("确定删除本下载任务吗？"))) {
         queue_.DeleteSelected();
     }
 }
 
 void DownloadController::DeleteSelectedSong() {
     const std::string question = library_.DeleteQuestion();
-    if (question.empty() || !Ask(ToQString(question), QStringLiteral("提示"))) {
+    if (question.empty() || !prompts_.ask(QStringLiteral("提示"), ToQString(question))) {
         return;
     }
     if (!library_.DeleteSelectedFile(state_.settings.Get().setdir)) {
-        Tell(QStringLiteral("删除歌曲失败"), QStringLiteral("信息："));
+        prompts_.tell(QString(), QStringLiteral("删除歌曲失败"));
     }
 }
 

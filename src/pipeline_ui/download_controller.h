@@ -10,8 +10,8 @@
 #include "download/download_pipeline.h"
 #include "download/download_queue.h"
 #include "download/local_library.h"
+#include "pipeline_ui/user_prompts.h"
 
-class QWidget;
 
 namespace corvane {
 
@@ -27,7 +27,8 @@ public:
     using StatusSetter = std::function<void(int part, const QString& text)>;
 
     DownloadController(AppState& state, MultiTaskDownloader& engine, DownloadTaskTable& table,
-                       DownloadPipeline& pipeline, StatusSetter setStatus, QWidget* dialogParent);
+                       DownloadPipeline& pipeline, StatusSetter setStatus, UserPrompts prompts,
+                       QObject* parent);
 
     // A quality entry of the song menu (1 128k mp3, 2 320k mp3, 3 APE, 4 FLAC).
     void QualityChosen(int quality);
@@ -45,11 +46,6 @@ public:
     // Rebuilds the completed list from the download folder.
     void ScanLibrary();
 
-    // Answers for the questions the controller would ask (tests); nothing asks the user.
-    void SetQuestionAnswer(std::function<bool(const QString&)> answer);
-    // Messages the controller would show (tests); nothing is shown.
-    void SetMessageSink(std::function<void(const QString&)> sink);
-
 signals:
     // A download request has ended: created (task number) or not (-1).
     void requestFinished(int taskNumber);
@@ -59,8 +55,6 @@ private:
     void PauseTask(int taskNumber) override;
     void RestartTask(int taskNumber) override;
 
-    [[nodiscard]] bool Ask(const QString& question, const QString& title);
-    void Tell(const QString& message, const QString& title);
     // The number of running rows, read on the UI thread for a worker.
     [[nodiscard]] int CountRunningFromWorker();
 
@@ -69,12 +63,10 @@ private:
     DownloadTaskTable& table_;
     DownloadPipeline& pipeline_;
     StatusSetter setStatus_;
-    QPointer<QWidget> dialogParent_;
+    UserPrompts prompts_;
     DownloadQueue queue_;
     LocalLibrary library_;
     QTimer timer_;
-    std::function<bool(const QString&)> answer_;
-    std::function<void(const QString&)> messageSink_;
 };
 
 }  // namespace corvane

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 #include "app/app_state.h"
@@ -15,20 +14,18 @@ namespace corvane {
 
 SearchController::SearchController(AppState& state, ServiceHosts hosts, QLineEdit* keywordEdit,
                                    QPushButton* searchButton, StatusSetter setStatus,
-                                   QWidget* dialogParent)
-    : QObject(dialogParent),
+                                   UserPrompts prompts, QObject* parent)
+    : QObject(parent),
       state_(state),
       hosts_(std::move(hosts)),
       keywordEdit_(keywordEdit),
       searchButton_(searchButton),
       setStatus_(std::move(setStatus)),
-      dialogParent_(dialogParent) {}
+      prompts_(std::move(prompts)) {}
 
 void SearchController::Search() {
     if (!state_.loggedIn.load()) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："),
-                        QStringLiteral("请点击头像登录后使用"), QMessageBox::Ok, dialogParent_);
-        box.exec();
+        prompts_.tell(QString(), QStringLiteral("请点击头像登录后使用"));
         return;
     }
     if (searchButton_) {

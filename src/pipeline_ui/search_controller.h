@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "app/service_hosts.h"
+#include "pipeline_ui/user_prompts.h"
 
 class QLineEdit;
 class QPushButton;
-class QWidget;
 
 namespace corvane {
 
@@ -23,7 +23,8 @@ public:
     using StatusSetter = std::function<void(int part, const QString& text)>;
 
     SearchController(AppState& state, ServiceHosts hosts, QLineEdit* keywordEdit,
-                     QPushButton* searchButton, StatusSetter setStatus, QWidget* dialogParent);
+                     QPushButton* searchButton, StatusSetter setStatus, UserPrompts prompts,
+                     QObject* parent);
 
     // Clicked handler of 按钮_搜索.
     void Search();
@@ -38,7 +39,7 @@ private:
     QPointer<QLineEdit> keywordEdit_;
     QPointer<QPushButton> searchButton_;
     StatusSetter setStatus_;
-    QPointer<QWidget> dialogParent_;
+    UserPrompts prompts_;
 };
 
 }  // namespace corvane

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/app_state.h"
+#include "download/engine/multi_task_downloader.h"
+#include "pipeline_ui/download_controller.h"
+#include "pipeline_ui/playlist_controller.h"
+#include "pipeline_ui/search_controller.h"
+#include "platform/cookie_store.h"
+#include "platform/ini_profile.h"
+#include "platform/paths.h"
+#include "simulator.h"
+#include "support/temp_folder.h"
+#include "web/text_search.h"
+
+namespace corvane {
+namespace {
+
+// Runs the event loop until done() holds or the time is up.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+// The window's controllers against the simulator, with the message boxes recorded.
+class PipelineUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vesk_sim::SimulatorOptions options;
+        options.streamSize = 1048576 + 7;
+        sim_ = std::make_unique<vesk_sim::Simulator>(options);
+        std::string error;
+        ASSERT_TRUE(sim_->Start(error)) << error;
+        const std::string ini = InternalPath(folder_.Path() / "data" / "musicsetting.ini");
+        for (const auto& [key, value] : sim_->HostsEntries()) {
+            ASSERT_TRUE(WriteProfileString(ini, "hosts", key, value));
+        }
+        hosts_ = LoadServiceHosts(InternalPath(folder_.Path()));
+        MusicSettings settings;
+        settings.setdir = InternalPath(folder_.Path());
+        state_.settings.Set(settings);
+        prompts_.tell = [this](const QString&, const QString& text) { told_ << text; };
+        prompts_.ask = [this](const QString&, const QString& text) {
+            asked_ << text;
+            return answer_;
+        };
+    }
+
+    void SignIn() {
+        const std::string uin(vesk_sim::kDemoAccount);
+        const std::string cookie = sim_->SignInCookies(uin);
+        for (const std::string& item : SplitText(cookie, "; ")) {
+            const auto equals = item.find('=');
+            ASSERT_TRUE(cookies_.SetCookie("http://" + hosts_.songKey, item.substr(0, equals),
+                                           item.substr(equals + 1) + "; path=/"));
+        }
+        const std::string skey = TextBetween(cookie + ";", "skey=", ";");
+        state_.account.Set({uin, cookie, vesk_sim::TokenOfSkey(skey)});
+        state_.loggedIn = true;
+    }
+
+    void Status(int part, const QString& text) { statuses_ << QString::number(part) + text; }
+
+    testing::TempFolder folder_;
+    std::unique_ptr<vesk_sim::Simulator> sim_;
+    ServiceHosts hosts_;
+    AppState state_;
+    CookieStore cookies_;
+    UserPrompts prompts_;
+    QStringList told_;
+    QStringList asked_;
+    QStringList statuses_;
+    bool answer_ = true;
+};
+
+TEST_F(PipelineUi, SearchNeedsSignInThenFillsTheList) {
+    QLineEdit keyword;
+    QPushButton button;
+    SearchController search(state_, hosts_, &keyword, &button,
+                            [this](int part, const QString& text) { Status(part, text); },
+                            prompts_, nullptr);
+    keyword.setText(QStringLiteral("a"));
+    search.Search();
+    EXPECT_EQ(told_, QStringList{QStringLiteral("请点击头像登录后使用")});
+    EXPECT_TRUE(sim_->Requests().empty());
+
+    SignIn();
+    bool finished = false;
+    QObject::connect(&search, &SearchController::searchFinished, [&] { finished = true; });
+    search.Search();
+    EXPECT_FALSE(button.isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return finished; }));
+    EXPECT_TRUE(button.isEnabled());
+    EXPECT_EQ(state_.lists.search.RowCount(), 40);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\"list\"")));
+    EXPECT_EQ(statuses_, (QStringList{QStringLiteral("0正在搜索，请稍后"),
+                                      QStringLiteral("0搜索完毕")}));
+
+    // A failed search keeps the rows and the clipboard.
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    vesk_sim::EndpointFaults empty;
+    empty.emptyReply = true;
+    sim_->SetEndpointFaults(vesk_sim::Endpoint::kSearch, empty);
+    finished = false;
+    search.Search();
+    ASSERT_TRUE(WaitFor([&] { return finished; }));
+    EXPECT_EQ(state_.lists.search.RowCount(), 40);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(PipelineUi, PlaylistsFillTheBoxAndTheFirstCanBeShown) {
+    SignIn();
+    QPushButton button;
+    QComboBox box;
+    PlaylistController playlists(state_, hosts_, &button, &box,
+                                 [this](int part, const QString& text) { Status(part, text); },
+                                 nullptr);
+    bool fetched = false;
+    int songFetches = 0;
+    QObject::connect(&playlists, &PlaylistController::playlistsFetched, [&] { fetched = true; });
+    QObject::connect(&playlists, &PlaylistController::songsFetched, [&] { ++songFetches; });
+    playlists.FetchPlaylists();
+    ASSERT_TRUE(WaitFor([&] { return fetched; }));
+    const int entries = box.count();
+    ASSERT_GE(entries, 2);
+    EXPECT_EQ(box.currentIndex(), 0);
+
+    fetched = false;
+    playlists.FetchPlaylists();  // a second fetch lists each playlist once
+    ASSERT_TRUE(WaitFor([&] { return fetched; }));
+    EXPECT_EQ(box.count(), entries);
+
+    playlists.PlaylistChosen(0);  // the first entry can be shown at once
+    ASSERT_TRUE(WaitFor([&] { return songFetches == 1; }));
+    EXPECT_GT(state_.lists.playlist.RowCount(), 0);
+    EXPECT_EQ(playlists.ShownPlaylistIndex(), 0);
+    playlists.PlaylistChosen(0);  // choosing the shown one again fetches nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(songFetches, 1);
+    EXPECT_EQ(statuses_.last(), QStringLiteral("0获取歌单完毕"));
+}
+
+TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
+    SignIn();
+    DownloadTaskTable table;
+    MultiTaskDownloader engine;
+    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
+    DownloadController downloads(state_, engine, table, pipeline,
+                                 [this](int part, const QString& text) { Status(part, text); },
+                                 prompts_, nullptr);
+
+    // A song offered as 128k mp3 only, selected in the search list.
+    const vesk_sim::Song* song = nullptr;
+    for (const vesk_sim::Song& candidate : sim_->GetCatalogue().Songs()) {
+        if (candidate.size128 != 0 && candidate.sizeFlac == 0 && candidate.sizeApe == 0 &&
+            candidate.title.find_first_of("?/\\\"") == std::string::npos) {
+            song = &candidate;
+            break;
+        }
+    }
+    ASSERT_NE(song, nullptr);
+    SongRecord record;
+    record.title = "Title";
+    record.singer = "Singer";
+    record.mid = song->mid;
+    record.sizeApe = record.sizeFlac = "0";
+    record.size320 = std::to_string(song->size320);
+    record.size128 = "1";
+    SetQualityFlags(record);
+    FillSongList(state_.lists.search, {record});
+    state_.lists.search.SelectRow(0);
+    state_.SongMenuSource = SongMenuList::Search;
+
+    downloads.QualityChosen(4);
+    EXPECT_EQ(told_, QStringList{QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载")});
+
+    int created = 0;
+    QObject::connect(&downloads, &DownloadController::requestFinished,
+                     [&](int taskNumber) { created = taskNumber; });
+    downloads.QualityChosen(1);
+    ASSERT_TRUE(WaitFor([&] { return created != 0; }));
+    ASSERT_GT(created, 0) << told_.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_EQ(state_.lists.download.RowCount(), 1);
+    EXPECT_EQ(state_.lists.download.Cell(0, 1), "Singer-Title");
+
+    ASSERT_TRUE(WaitFor([&] {
+        downloads.Tick();
+        return state_.lists.download.RowCount() == 0;
+    }));
+    ASSERT_EQ(state_.lists.completed.RowCount(), 1);
+    EXPECT_EQ(state_.lists.completed.Cell(0, 1), "Singer-Title");
+    EXPECT_EQ(state_.lists.completed.Cell(0, 3), "mp3");
+    EXPECT_EQ(statuses_.last(), QStringLiteral("3下载状态：当前下载任务0"));
+
+    // Deleting the song asks first; No keeps it, Yes removes file and row.
+    state_.lists.completed.SelectRow(0);
+    answer_ = false;
+    downloads.DeleteSelectedSong();
+    EXPECT_EQ(state_.lists.completed.RowCount(), 1);
+    answer_ = true;
+    downloads.DeleteSelectedSong();
+    EXPECT_EQ(asked_.last(), QStringLiteral("确定从硬盘中删除歌曲 Singer-Title 吗？"));
+    EXPECT_EQ(state_.lists.completed.RowCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "Singer-Title.mp3"));
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
