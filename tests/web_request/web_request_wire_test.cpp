@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cookie_store.h"
+#include "platform/http_transport.h"
 #include "raw_http_server.h"
 #include "web/web_request_com.h"
 #include "web/web_request_inet.h"
@@ -307,6 +308,32 @@ TEST(WebRequestFailures, ComFailedExchangeStillRewritesTheCookieText) {
     EXPECT_EQ(request.status, 0);
     EXPECT_EQ(request.returnedCookies, "");
     EXPECT_EQ(request.cookies, "a=1; b=2");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(PlainGet, WholeBodyOnSuccessNothingOnAnyFailure) {
+    const std::string binary("\x89PNG\0\x01\x02", 7);
+    RawHttpServer server([&](const std::string& request) {
+        if (RequestLine(request).starts_with("GET /missing ")) {
+            return std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+        }
+        if (RequestLine(request).starts_with("GET /short ")) {
+            return std::string("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\ncut");
+        }
+        return Reply("", binary);
+    });
+    EXPECT_EQ(HttpGetBytes(server.Base() + "/avatar"), binary);
+    EXPECT_EQ(HttpGetBytes(server.Base() + "/missing"), std::nullopt);
+    EXPECT_EQ(HttpGetBytes(server.Base() + "/short"), std::nullopt);
+    EXPECT_EQ(HttpGetBytes("http://127.0.0.1:1/"), std::nullopt);
+    EXPECT_EQ(HttpGetBytes("ftp://127.0.0.1/"), std::nullopt);
+    // No header of the program's own goes with it.
+    EXPECT_EQ(SentHeaderLines(server.Requests()[0]), std::vector<std::string>{});
 }
 
 }  // namespace
