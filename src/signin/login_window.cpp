@@ -1,0 +1,112 @@
+#include "signin/login_window.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include "app/app_state.h"
+#include "app/service_hosts.h"
+#include "service/clear_domain_cookies.h"
+#include "service/login_values.h"
+#include "service/service_urls.h"
+#include "shell/qt_text.h"
+#include "signin/certificate_policy.h"
+#include "signin/cookie_bridge.h"
+#include "signin/login_browser.h"
+
+namespace corvane {
+namespace {
+
+// How long the login page waits for the browser to confirm that the old sign-in cookies are
+// gone; a browser that never confirms still gets the page.
+constexpr int kCookieClearWaitMs = 3000;
+
+}  // namespace
+
+LoginWindow::LoginWindow(SignInServices& services, QWidget* parent)
+    : QDialog(parent), services_(services) {
+    setWindowTitle(QStringLiteral("请登录Vesk"));
+    setFixedSize(466, 413);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    超文本浏览框1 = new QWebEngineView(this);
+    超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+    超文本浏览框1->setGeometry(8, 16, 448, 360);
+    auto* page = new QWebEnginePage(&services_.browser.Profile(), 超文本浏览框1);
+    AcceptCertificatesOfExtraAuthority(*page, services_.hosts.extraCaFile);
+    超文本浏览框1->setPage(page);
+    超文本浏览框1->setUrl(QUrl(QStringLiteral("about:blank")));
+    connect(超文本浏览框1, &QWebEngineView::titleChanged, this, &LoginWindow::CaptureCookie);
+
+    // Sign out first, in the program's store and then in the browser's, so that the login page
+    // asks for an account instead of showing the last one.
+    for (const std::string& domain :
+         {services_.hosts.socialSpace, services_.hosts.loginService, services_.hosts.loginXui}) {
+        ClearDomainCookies(services_.cookieStore, domain);
+    }
+    CookieBridge& bridge = services_.browser.Bridge();
+    connect(&bridge, &CookieBridge::browserInStep, this, &LoginWindow::OpenLoginPage);
+    bridge.PushStoreToBrowser();
+    if (!bridge.HasPendingChanges()) {
+        OpenLoginPage();
+    } else {
+        QTimer::singleShot(kCookieClearWaitMs, this, &LoginWindow::OpenLoginPage);
+    }
+}
+
+void LoginWindow::OpenLoginPage() {
+    if (loginPageOpened_) {
+        return;
+    }
+    loginPageOpened_ = true;
+    const std::string address = LoginPageUrl(services_.hosts.login, services_.hosts.home);
+    超文本浏览框1->setUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+}
+
+void LoginWindow::CaptureCookie() {
+    AppState& state = services_.state;
+    if (state.loginCaptureBusy) {
+        return;
+    }
+    const QByteArray address = 超文本浏览框1->url().toEncoded();
+    if (!address.contains(QByteArray::fromStdString(std::string(kSignInMarker)))) {
+        return;
+    }
+    // The cookie arrives later, so the guard goes up before asking for it: a second title
+    // change meanwhile must not start a second capture.
+    state.loginCaptureBusy = true;
+    const QPointer<LoginWindow> window(this);
+    超文本浏览框1->page()->runJavaScript(QStringLiteral("document.cookie"),
+                                         [window](const QVariant& cookie) {
+                                             if (window) {
+                                                 window->FinishLogin(ToInternal(cookie.toString()));
+                                             }
+                                         });
+}
+
+void LoginWindow::FinishLogin(const std::string& cookieText) {
+    AppState& state = services_.state;
+    state.cookieText = cookieText;
+    const LoginValues values = ParseLoginCookie(cookieText);
+    state.uin = values.uin;
+    state.g_tk = values.g_tk;
+    state.loginCaptured = true;
+    state.loginCaptureBusy = false;
+    accept();
+}
+
+bool RunLoginWindow(SignInServices& services, QWidget* parent) {
+    AppState& state = services.state;
+    {
+        LoginWindow window(services, parent);
+        window.exec();
+    }
+    // A window closed while its cookie was being read must not leave every later capture
+    // locked out.
+    state.loginCaptureBusy = false;
+    state.account.Set(AccountRecord{state.uin, state.cookieText, state.g_tk});
+    return state.loginCaptured;
+}
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class QWebEngineView;
+class QString;
+
+namespace corvane {
+
+class CookieStore;
+class LoginBrowser;
+struct AppState;
+struct ServiceHosts;
+
+// What signing in works with; main builds the parts once and keeps them for the whole run.
+struct SignInServices {
+    AppState& state;
+    const ServiceHosts& hosts;
+    CookieStore& cookieStore;
+    LoginBrowser& browser;
+};
+
+// The login window: the service's own login page in an embedded browser. Once the browser
+// reaches the page the service shows after signing in, the document cookie is read, the user
+// number and token are taken out of it and the window closes.
+class LoginWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    LoginWindow(SignInServices& services, QWidget* parent = nullptr);
+
+    [[nodiscard]] QWebEngineView& Browser() { return *超文本浏览框1; }
+
+private:
+    void OpenLoginPage();
+    void CaptureCookie();
+    void FinishLogin(const std::string& cookieText);
+
+    SignInServices& services_;
+    QWebEngineView* 超文本浏览框1 = nullptr;
+    bool loginPageOpened_ = false;
+};
+
+// Opens the login window modally and, once it has closed, copies the captured cookie text, uin
+// and g_tk into the account. Returns whether a capture ever succeeded in this run.
+[[nodiscard]] bool RunLoginWindow(SignInServices& services, QWidget* parent = nullptr);
+
+}  // namespace corvane
