@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "service/reply_reader.h"
 #include "service/service_urls.h"
+#include "service/song_search.h"
 #include "web/url_text.h"
 #include "web/web_request_com.h"
 
@@ -22,50 +23,24 @@ std::optional<std::string> UnwrappedReply(ComRequest& request, const ServiceHost
 }  // namespace
 
 std::optional<std::vector<PlaylistEntry>> ReadPlaylists(std::string_view json) {
-    ReplyReader reply;
-    if (!reply.Parse(json)) {
-        return std::nullopt;
-    }
     std::vector<PlaylistEntry> entries;
-    constexpr std::string_view kList = "data.disslist";
-    if (!reply.Has(kList)) {
-        return entries;
-    }
-    const int count = reply.MemberCount(kList);
-    for (int i = 0; i < count; ++i) {
-        const std::string p = std::string(kList) + "[" + std::to_string(i) + "]";
-        entries.push_back(
-            {reply.Text(p + ".diss_name"), reply.Text(p + ".tid"), reply.Text(p + ".song_cnt")});
+    const bool parsed =
+        ReadReplyList(json, "data.disslist", [&](ReplyReader& reply, const std::string& element) {
+            entries.push_back({reply.Text(element + ".diss_name"), reply.Text(element + ".tid"),
+                               reply.Text(element + ".song_cnt")});
+        });
+    if (!parsed) {
+        return std::nullopt;
     }
     return entries;
 }
 
 std::optional<std::vector<SongRecord>> ReadPlaylistSongs(std::string_view json) {
-    ReplyReader reply;
-    if (!reply.Parse(json)) {
-        return std::nullopt;
-    }
-    std::vector<SongRecord> songs;
-    constexpr std::string_view kList = "cdlist[0].songlist";
-    if (!reply.Has(kList)) {
-        return songs;
-    }
-    const int count = reply.MemberCount(kList);
-    songs.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string p = std::string(kList) + "[" + std::to_string(i) + "]";
-        SongRecord song;
-        song.title = reply.Text(p + ".songname");
-        song.singer = reply.Text(p + ".singer[0].name");
-        song.album = reply.Text(p + ".albumname");
-        song.sizeApe = reply.Text(p + ".sizeape");
-        song.sizeFlac = reply.Text(p + ".sizeflac");
-        song.size320 = reply.Text(p + ".size320");
-        song.mid = reply.Text(p + ".strMediaMid");
-        SetQualityFlags(song);
-        songs.push_back(std::move(song));
-    }
-    return songs;
+    // The size of the 128k mp3 is not given here; it stays empty, which counts as offered.
+    static constexpr SongFieldPaths kPlaylistFields{
+        "songname", "singer[0].name", "albumname", "sizeape", "sizeflac", "size320", "",
+        "strMediaMid"};
+    return ReadSongList(json, "cdlist[0].songlist", kPlaylistFields);
 }
 
 std::optional<std::vector<PlaylistEntry>> FetchPlaylists(const ServiceHosts& hosts,

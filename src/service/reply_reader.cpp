@@ -18,4 +18,21 @@ std::string ReplyReader::Text(std::string_view path) {
     return document_->取文本(path, 0, nullptr, true);
 }
 
+bool ReadReplyList(
+    std::string_view json, std::string_view listPath,
+    const std::function<void(ReplyReader& reply, const std::string& elementPath)>& readElement) {
+    ReplyReader reply;
+    if (!reply.Parse(json)) {
+        return false;
+    }
+    if (!reply.Has(listPath)) {
+        return true;
+    }
+    const int count = reply.MemberCount(listPath);
+    for (int i = 0; i < count; ++i) {
+        readElement(reply, std::string(listPath) + "[" + std::to_string(i) + "]");
+    }
+    return true;
+}
+
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,5 +29,12 @@ public:
 private:
     std::unique_ptr<JSON文档> document_;
 };
+
+// Parses a reply and calls readElement with the path of each element of the list at listPath
+// ("list[0]", "list[1]", ...). False when the reply does not parse; a reply without the list
+// reads no element.
+[[nodiscard]] bool ReadReplyList(
+    std::string_view json, std::string_view listPath,
+    const std::function<void(ReplyReader& reply, const std::string& elementPath)>& readElement);
 
 }  // namespace corvane

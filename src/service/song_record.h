@@ -23,6 +23,19 @@ struct SongRecord {
     std::string size128;
 };
 
+// Where each field of a song lies inside one list element of a reply; an empty path leaves the
+// field empty.
+struct SongFieldPaths {
+    std::string_view title;
+    std::string_view singer;
+    std::string_view album;
+    std::string_view sizeApe;
+    std::string_view sizeFlac;
+    std::string_view size320;
+    std::string_view size128;
+    std::string_view mid;
+};
+
 // Sets the three flags from the size texts: a size other than "0" (an empty one included) means
 // the format is offered.
 void SetQualityFlags(SongRecord& song);

@@ -8,33 +8,38 @@
 
 namespace corvane {
 
-std::optional<std::vector<SongRecord>> ReadSearchSongs(std::string_view json) {
-    ReplyReader reply;
-    if (!reply.Parse(json)) {
+std::optional<std::vector<SongRecord>> ReadSongList(std::string_view json,
+                                                    std::string_view listPath,
+                                                    const SongFieldPaths& fields) {
+    std::vector<SongRecord> songs;
+    const bool parsed =
+        ReadReplyList(json, listPath, [&](ReplyReader& reply, const std::string& element) {
+            const auto read = [&](std::string_view field) {
+                return field.empty() ? std::string() : reply.Text(element + "." + std::string(field));
+            };
+            SongRecord song;
+            song.title = read(fields.title);
+            song.singer = read(fields.singer);
+            song.album = read(fields.album);
+            song.sizeApe = read(fields.sizeApe);
+            song.sizeFlac = read(fields.sizeFlac);
+            song.size320 = read(fields.size320);
+            song.size128 = read(fields.size128);
+            song.mid = read(fields.mid);
+            SetQualityFlags(song);
+            songs.push_back(std::move(song));
+        });
+    if (!parsed) {
         return std::nullopt;
     }
-    std::vector<SongRecord> songs;
-    constexpr std::string_view kList = "data.song.list";
-    if (!reply.Has(kList)) {
-        return songs;
-    }
-    const int count = reply.MemberCount(kList);
-    songs.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::string p = std::string(kList) + "[" + std::to_string(i) + "]";
-        SongRecord song;
-        song.title = reply.Text(p + ".title");
-        song.singer = reply.Text(p + ".singer[0].name");
-        song.album = reply.Text(p + ".album.name");
-        song.sizeApe = reply.Text(p + ".file.size_ape");
-        song.sizeFlac = reply.Text(p + ".file.size_flac");
-        song.size320 = reply.Text(p + ".file.size_320");
-        song.size128 = reply.Text(p + ".file.size_128");
-        song.mid = reply.Text(p + ".mid");
-        SetQualityFlags(song);
-        songs.push_back(std::move(song));
-    }
     return songs;
+}
+
+std::optional<std::vector<SongRecord>> ReadSearchSongs(std::string_view json) {
+    static constexpr SongFieldPaths kSearchFields{
+        "title",          "singer[0].name", "album.name",    "file.size_ape",
+        "file.size_flac", "file.size_320",  "file.size_128", "mid"};
+    return ReadSongList(json, "data.song.list", kSearchFields);
 }
 
 std::optional<SearchReply> SearchSongs(const ServiceHosts& hosts, std::string_view keyword) {

@@ -16,6 +16,12 @@ struct SearchReply {
     std::vector<SongRecord> songs;
 };
 
+// The songs of the list at listPath of a reply, each field read from its path within the element.
+// Nothing when the reply does not parse; no songs without the list.
+[[nodiscard]] std::optional<std::vector<SongRecord>> ReadSongList(std::string_view json,
+                                                                  std::string_view listPath,
+                                                                  const SongFieldPaths& fields);
+
 // The songs of a search reply's JSON text (internal code page); nothing when it does not parse.
 // A reply without the song list gives no songs.
 [[nodiscard]] std::optional<std::vector<SongRecord>> ReadSearchSongs(std::string_view json);

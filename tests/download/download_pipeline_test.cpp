@@ -10,11 +10,9 @@
 #include "download/engine/multi_task_downloader.h"
 #include "platform/code_page.h"
 #include "platform/cookie_store.h"
-#include "platform/ini_profile.h"
 #include "platform/paths.h"
-#include "simulator.h"
+#include "support/simulated_service.h"
 #include "support/temp_folder.h"
-#include "web/text_search.h"
 
 namespace corvane {
 namespace {
@@ -46,14 +44,9 @@ protected:
     void SetUp() override {
         vesk_sim::SimulatorOptions options;
         options.streamSize = 3 * 1048576 + 12345;
-        sim_ = std::make_unique<vesk_sim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(error)) << error;
-        const std::string ini = InternalPath(folder_.Path() / "data" / "musicsetting.ini");
-        for (const auto& [key, value] : sim_->HostsEntries()) {
-            ASSERT_TRUE(WriteProfileString(ini, "hosts", key, value));
-        }
-        hosts_ = LoadServiceHosts(InternalPath(folder_.Path()));
+        ASSERT_TRUE(service_.Start(folder_.Path(), options));
+        sim_ = service_.sim.get();
+        hosts_ = service_.hosts;
         pipeline_ = std::make_unique<DownloadPipeline>(engine_, table_, cookies_, hosts_);
         settings_.setdir = InternalPath(folder_.Path());
         settings_.nametype = 2;
@@ -66,15 +59,7 @@ protected:
         ASSERT_NE(song_, nullptr);
     }
 
-    // Puts the sign-in cookies into the store, as the login browser leaves them.
-    void SignIn() {
-        const std::string cookieHeader = sim_->SignInCookies(vesk_sim::kDemoAccount);
-        for (const std::string& item : SplitText(cookieHeader, "; ")) {
-            const auto equals = item.find('=');
-            ASSERT_TRUE(cookies_.SetCookie("http://" + hosts_.songKey, item.substr(0, equals),
-                                           item.substr(equals + 1) + "; path=/"));
-        }
-    }
+    void SignIn() { service_.SignIn(cookies_); }
 
     SongDownloadRequest Request(int quality) const {
         SongDownloadRequest request;
@@ -97,7 +82,8 @@ protected:
     }
 
     testing::TempFolder folder_;
-    std::unique_ptr<vesk_sim::Simulator> sim_;
+    testing::SimulatedService service_;
+    vesk_sim::Simulator* sim_ = nullptr;
     ServiceHosts hosts_;
     CookieStore cookies_;
     DownloadTaskTable table_;

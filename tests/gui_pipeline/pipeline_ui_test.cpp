@@ -13,11 +13,9 @@
 #include "pipeline_ui/playlist_controller.h"
 #include "pipeline_ui/search_controller.h"
 #include "platform/cookie_store.h"
-#include "platform/ini_profile.h"
 #include "platform/paths.h"
-#include "simulator.h"
+#include "support/simulated_service.h"
 #include "support/temp_folder.h"
-#include "web/text_search.h"
 
 namespace corvane {
 namespace {
@@ -38,14 +36,9 @@ protected:
     void SetUp() override {
         vesk_sim::SimulatorOptions options;
         options.streamSize = 1048576 + 7;
-        sim_ = std::make_unique<vesk_sim::Simulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(error)) << error;
-        const std::string ini = InternalPath(folder_.Path() / "data" / "musicsetting.ini");
-        for (const auto& [key, value] : sim_->HostsEntries()) {
-            ASSERT_TRUE(WriteProfileString(ini, "hosts", key, value));
-        }
-        hosts_ = LoadServiceHosts(InternalPath(folder_.Path()));
+        ASSERT_TRUE(service_.Start(folder_.Path(), options));
+        sim_ = service_.sim.get();
+        hosts_ = service_.hosts;
         MusicSettings settings;
         settings.setdir = InternalPath(folder_.Path());
         state_.settings.Set(settings);
@@ -57,22 +50,15 @@ protected:
     }
 
     void SignIn() {
-        const std::string uin(vesk_sim::kDemoAccount);
-        const std::string cookie = sim_->SignInCookies(uin);
-        for (const std::string& item : SplitText(cookie, "; ")) {
-            const auto equals = item.find('=');
-            ASSERT_TRUE(cookies_.SetCookie("http://" + hosts_.songKey, item.substr(0, equals),
-                                           item.substr(equals + 1) + "; path=/"));
-        }
-        const std::string skey = TextBetween(cookie + ";", "skey=", ";");
-        state_.account.Set({uin, cookie, vesk_sim::TokenOfSkey(skey)});
+        state_.account.Set(service_.SignIn(cookies_));
         state_.loggedIn = true;
     }
 
     void Status(int part, const QString& text) { statuses_ << QString::number(part) + text; }
 
     testing::TempFolder folder_;
-    std::unique_ptr<vesk_sim::Simulator> sim_;
+    testing::SimulatedService service_;
+    vesk_sim::Simulator* sim_ = nullptr;
     ServiceHosts hosts_;
     AppState state_;
     CookieStore cookies_;

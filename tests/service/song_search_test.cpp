@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
-#include "platform/ini_profile.h"
-#include "platform/paths.h"
 #include "service/playlists.h"
-#include "simulator.h"
+#include "support/simulated_service.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -82,18 +80,15 @@ TEST(ReadPlaylists, EntriesAndSongs) {
 class ServiceAgainstSimulator : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(sim_.Start(error)) << error;
-        const std::string ini = InternalPath(folder_.Path() / "data" / "musicsetting.ini");
-        for (const auto& [key, value] : sim_.HostsEntries()) {
-            ASSERT_TRUE(WriteProfileString(ini, "hosts", key, value));
-        }
-        hosts_ = LoadServiceHosts(InternalPath(folder_.Path()));
+        ASSERT_TRUE(service_.Start(folder_.Path()));
+        hosts_ = service_.hosts;
     }
 
     testing::TempFolder folder_;
-    vesk_sim::Simulator sim_;
+    testing::SimulatedService service_;
     ServiceHosts hosts_;
+
+    vesk_sim::Simulator& Sim() { return *service_.sim; }
 };
 
 TEST_F(ServiceAgainstSimulator, SearchReadsAtMostFortySongs) {
@@ -104,7 +99,7 @@ TEST_F(ServiceAgainstSimulator, SearchReadsAtMostFortySongs) {
     // longer name the service really uses.
     EXPECT_TRUE(reply->text.starts_with("lbacksong2020({")) << reply->text.substr(0, 40);
     for (const SongRecord& song : reply->songs) {
-        const vesk_sim::Song* known = sim_.GetCatalogue().FindSong(song.mid);
+        const vesk_sim::Song* known = Sim().GetCatalogue().FindSong(song.mid);
         ASSERT_NE(known, nullptr) << song.mid;
         EXPECT_EQ(GbkToUtf8(song.title), known->title);
         EXPECT_EQ(song.hasFlac, known->sizeFlac != 0);
@@ -115,18 +110,18 @@ TEST_F(ServiceAgainstSimulator, SearchReadsAtMostFortySongs) {
 TEST_F(ServiceAgainstSimulator, UnreachableOrBrokenServiceChangesNothing) {
     vesk_sim::EndpointFaults faults;
     faults.emptyReply = true;
-    sim_.SetEndpointFaults(vesk_sim::Endpoint::kSearch, faults);
+    Sim().SetEndpointFaults(vesk_sim::Endpoint::kSearch, faults);
     EXPECT_FALSE(SearchSongs(hosts_, "a"));
     faults = {};
     faults.errorStatus = 500;
-    sim_.SetEndpointFaults(vesk_sim::Endpoint::kSearch, faults);
+    Sim().SetEndpointFaults(vesk_sim::Endpoint::kSearch, faults);
     const auto reply = SearchSongs(hosts_, "a");  // an error page is no list of songs
     EXPECT_TRUE(!reply || reply->songs.empty());
 }
 
 TEST_F(ServiceAgainstSimulator, PlaylistsWithTheAccountCookie) {
     const std::string uin(vesk_sim::kDemoAccount);
-    std::string cookie = sim_.SignInCookies(uin);
+    std::string cookie = Sim().SignInCookies(uin);
     const std::string skey = cookie.substr(cookie.find("skey=") + 5);
     const std::string g_tk = vesk_sim::TokenOfSkey(skey.substr(0, skey.find(';')));
     const auto entries = FetchPlaylists(hosts_, cookie, uin, g_tk);
