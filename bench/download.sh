@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Times the download engine (bench/download/engine_download_bench) against curl (one connection),
+# aria2c -x3 -s3 -k1M and axel -n 3 on a local nginx: 1 GiB at full speed (wall, CPU, peak RSS)
+# and 64 MiB from a server limited to 8 MiB/s per connection (wall). Files are served from
+# tmpfs and written to the project's disk; each figure is the median of alternating runs.
+# Usage: bench/download.sh [runs]   (default 5)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-5}
+
+missing=()
+command -v nginx >/dev/null || missing+=(nginx-light)
+command -v aria2c >/dev/null || missing+=(aria2)
+command -v axel >/dev/null || missing+=(axel)
+command -v curl >/dev/null || missing+=(curl)
+if ((${#missing[@]})); then
+    echo "== installing ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+build=$root/build-bench
+echo "== building engine_download_bench (Release, $build)"
+if [[ ! -f $build/build.ninja ]]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF \
+        -DCORVANE_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target engine_download_bench -j2 >/dev/null
+engine=$build/bin/engine_download_bench
+
+serve=$(mktemp -d /dev/shm/corvane-bench.XXXXXX)
+out=$build/download-out
+mkdir -p "$out"
+nginx_pid=
+cleanup() {
+    if [[ -n $nginx_pid ]]; then
+        kill "$nginx_pid" 2>/dev/null || true
+        wait "$nginx_pid" 2>/dev/null || true
+    fi
+    rm -rf "$serve" "$out"
+}
+trap cleanup EXIT
+
+echo "== making the files on tmpfs"
+head -c $((1024 * 1024 * 1024)) /dev/urandom >"$serve/big.bin"
+head -c $((64 * 1024 * 1024)) /dev/urandom >"$serve/small.bin"
+
+read -r fast_port slow_port < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(2)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+user_line=""
+if [[ $(id -u) -eq 0 ]]; then user_line="user root;"; fi
+cat >"$serve/nginx.conf" <<CONF
+$user_line
+worker_processes 2;
+pid $serve/nginx.pid;
+error_log $serve/error.log warn;
+events { worker_connections 512; }
+http {
+    access_log off;
+    sendfile on;
+    tcp_nopush on;
+    keepalive_requests 100000;
+    default_type application/octet-stream;
+    client_body_temp_path $serve/tmp;
+    proxy_temp_path $serve/tmp;
+    fastcgi_temp_path $serve/tmp;
+    uwsgi_temp_path $serve/tmp;
+    scgi_temp_path $serve/tmp;
+    server { listen 127.0.0.1:$fast_port; root $serve; }
+    server { listen 127.0.0.1:$slow_port; root $serve; limit_rate 8m; }
+}
+CONF
+mkdir -p "$serve/tmp"
+nginx -p "$serve" -c "$serve/nginx.conf" -g 'daemon off;' &
+nginx_pid=$!
+for _ in $(seq 100); do
+    curl -sf -r 0-0 -o /dev/null "http://127.0.0.1:$fast_port/small.bin" && break
+    sleep 0.1
+done
+
+# Runs one download and prints "wall cpu peak_rss_kib"; the output file is checked afterwards.
+measure() {
+    python3 - "$@" <<'PY'
+import resource, subprocess, sys, time
+start = time.monotonic()
+code = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+wall = time.monotonic() - start
+usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+if code != 0:
+    sys.exit("download failed: " + " ".join(sys.argv[1:]))
+print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss}")
+PY
+}
+
+command_for() {  # tool url file
+    case $1 in
+        engine) echo "$engine $2 $out/$3 3" ;;
+        curl) echo "curl -s -o $out/$3 $2" ;;
+        aria2c) echo "aria2c -q -x3 -s3 -k1M --allow-overwrite=true --auto-file-renaming=false -d $out -o $3 $2" ;;
+        axel) echo "axel -q -n 3 -o $out/$3 $2" ;;
+    esac
+}
+
+declare -A results
+run_series() {  # label url file tools...
+    local label=$1 url=$2 file=$3
+    shift 3
+    local tools=("$@")
+    for ((r = 0; r < runs; r++)); do
+        for ((i = 0; i < ${#tools[@]}; i++)); do
+            local tool=${tools[$(((i + r) % ${#tools[@]}))]}
+            rm -f "$out"/*
+            sync
+            local figures
+            # shellcheck disable=SC2046
+            figures=$(measure $(command_for "$tool" "$url" "$file"))
+            if ! cmp -s "$out/$file" "$serve/$file"; then
+                echo "$tool wrote a wrong $file" >&2
+                exit 1
+            fi
+            results[$label,$tool]+="$figures;"
+        done
+    done
+    rm -f "$out"/*
+    sync
+}
+
+median() {  # "a b c;a b c;..." field -> median of that field
+    python3 -c '
+import statistics, sys
+rows = [r.split() for r in sys.argv[1].split(";") if r]
+print(f"{statistics.median(float(r[int(sys.argv[2])]) for r in rows):.3f}")' "$1" "$2"
+}
+
+echo "== 1 GiB, 3 threads, unthrottled ($runs runs each, alternating)"
+big_tools=(engine curl aria2c axel)
+run_series big "http://127.0.0.1:$fast_port/big.bin" big.bin "${big_tools[@]}"
+echo "== 64 MiB, 3 threads, 8 MiB/s per connection ($runs runs each, alternating)"
+small_tools=(engine aria2c axel)
+run_series small "http://127.0.0.1:$slow_port/small.bin" small.bin "${small_tools[@]}"
+
+printf '%-8s %10s %10s %14s\n' tool "wall s" "cpu s" "peak RSS MiB"
+for tool in "${big_tools[@]}"; do
+    rss=$(median "${results[big,$tool]}" 2)
+    printf '%-8s %10s %10s %14.1f\n' "$tool" "$(median "${results[big,$tool]}" 0)" \
+        "$(median "${results[big,$tool]}" 1)" "$(python3 -c "print($rss / 1024)")"
+done
+echo "64 MiB throttled (floor for 3 connections at 8 MiB/s: 2.667 s):"
+for tool in "${small_tools[@]}"; do
+    printf '%-8s %10s\n' "$tool" "$(median "${results[small,$tool]}" 0)"
+done
+
+ratio() { python3 -c "print(f'{$1 / $2:.3f}')"; }
+engine_wall=$(median "${results[big,engine]}" 0)
+aria_wall=$(median "${results[big,aria2c]}" 0)
+echo "engine CPU / curl CPU (1 GiB): $(ratio "$(median "${results[big,engine]}" 1)" \
+    "$(median "${results[big,curl]}" 1)")"
+echo "engine peak RSS (1 GiB): $(python3 -c "print(f'{$(median "${results[big,engine]}" 2) / 1024:.1f}')") MiB"
+echo "download 1GiB 3 threads wall ratio engine/aria2c: $(ratio "$engine_wall" "$aria_wall")"
+echo "download 64MiB throttled 3 threads wall ratio engine/aria2c: $(ratio \
+    "$(median "${results[small,engine]}" 0)" "$(median "${results[small,aria2c]}" 0)")"
