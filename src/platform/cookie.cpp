@@ -1,5 +1,6 @@
 #include "platform/cookie.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
@@ -24,6 +25,20 @@ std::string_view Trim(std::string_view text) {
     }
     return text;
 }
+
+// Cookies that carry control characters are refused, as browsers refuse them: a line break
+// would smuggle header lines into a request, a tab would split a line of the cookie file.
+bool HasControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr int64_t kLongestMaxAge = 400LL * 86400;  // as browsers cap it
 
 bool IsIpAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos) {
@@ -203,7 +218,8 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
         cookie.name = Trim(pair.substr(0, equals));
         cookie.value = Trim(pair.substr(equals + 1));
     }
-    if (cookie.name.empty() && cookie.value.empty()) {
+    if ((cookie.name.empty() && cookie.value.empty()) || HasControlCharacter(cookie.name) ||
+        HasControlCharacter(cookie.value)) {
         return std::nullopt;
     }
     cookie.domain = url.host;
@@ -229,10 +245,17 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
                 dateExpiry = *date;
             }
         } else if (key == "max-age") {
-            if (!value.empty() &&
-                value.find_first_not_of("-0123456789") == std::string_view::npos) {
-                const long long seconds = std::strtoll(std::string(value).c_str(), nullptr, 10);
-                maxAgeExpiry = seconds <= 0 ? 1 : now + seconds;
+            const std::string_view digits = value.starts_with('-') ? value.substr(1) : value;
+            if (!digits.empty() &&
+                digits.find_first_not_of("0123456789") == std::string_view::npos) {
+                const bool negative = digits.size() != value.size();
+                const long long seconds =
+                    digits.size() > 12
+                        ? kLongestMaxAge
+                        : std::min<long long>(
+                              kLongestMaxAge,
+                              std::strtoll(std::string(digits).c_str(), nullptr, 10));
+                maxAgeExpiry = negative || seconds == 0 ? 1 : now + seconds;
             }
         } else if (key == "domain") {
             std::string domain = Lower(value);
@@ -240,14 +263,14 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
                 domain.erase(0, 1);
             }
             if (!domain.empty()) {
-                if (!DomainMatches(url.host, domain)) {
+                if (!DomainMatches(url.host, domain) || HasControlCharacter(domain)) {
                     return std::nullopt;
                 }
                 cookie.domain = std::move(domain);
                 cookie.hostOnly = false;
             }
         } else if (key == "path") {
-            if (value.starts_with('/')) {
+            if (value.starts_with('/') && !HasControlCharacter(value)) {
                 cookie.path = value;
             }
         } else if (key == "secure") {
@@ -263,6 +286,13 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
         cookie.expires = *dateExpiry <= 0 ? 1 : *dateExpiry;
     }
     return cookie;
+}
+
+bool IsStorableCookie(const Cookie& cookie) {
+    return !(cookie.name.empty() && cookie.value.empty()) && !cookie.domain.empty() &&
+           cookie.path.starts_with('/') && !HasControlCharacter(cookie.name) &&
+           !HasControlCharacter(cookie.value) && !HasControlCharacter(cookie.domain) &&
+           !HasControlCharacter(cookie.path) && cookie.domain.find(' ') == std::string::npos;
 }
 
 bool CookieMatches(const Cookie& cookie, const CookieUrl& url) {

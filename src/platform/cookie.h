@@ -39,6 +39,10 @@ struct CookieUrl {
 [[nodiscard]] std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl& url,
                                                    int64_t now);
 
+// Whether a cookie made elsewhere (the login browser) can be stored: a name or value, a domain,
+// a path from "/", and no control characters anywhere.
+[[nodiscard]] bool IsStorableCookie(const Cookie& cookie);
+
 // Whether the cookie goes with a request to url, HttpOnly ones included.
 [[nodiscard]] bool CookieMatches(const Cookie& cookie, const CookieUrl& url);
 

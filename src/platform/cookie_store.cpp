@@ -95,7 +95,9 @@ std::vector<Cookie> ParseCookieFile(std::string_view text) {
         }
         cookie.name = fields[5];
         cookie.value = fields[6];
-        cookies.push_back(std::move(cookie));
+        if (IsStorableCookie(cookie)) {
+            cookies.push_back(std::move(cookie));
+        }
     }
     return cookies;
 }
@@ -199,11 +201,15 @@ void CookieStore::StoreFromHeaders(std::string_view url, std::string_view header
     SaveLocked();
 }
 
-void CookieStore::Insert(const Cookie& cookie) {
+bool CookieStore::Insert(const Cookie& cookie) {
+    if (!IsStorableCookie(cookie)) {
+        return false;
+    }
     const int64_t now = Now();
     std::lock_guard lock(mutex_);
     InsertLocked(cookie, now);
     SaveLocked();
+    return true;
 }
 
 void CookieStore::InsertLocked(const Cookie& cookie, int64_t now) {

@@ -39,8 +39,9 @@ public:
     // Stores the cookies of every Set-Cookie line (any letter case) of a reply's header block.
     void StoreFromHeaders(std::string_view url, std::string_view headerBlock);
 
-    // Adds, replaces (same name, domain and path) or, when expired, removes one cookie.
-    void Insert(const Cookie& cookie);
+    // Adds, replaces (same name, domain and path) or, when expired, removes one cookie. False,
+    // and nothing stored, when the cookie is not storable (IsStorableCookie).
+    bool Insert(const Cookie& cookie);
 
     // Every live cookie, in the order they were first stored.
     [[nodiscard]] std::vector<Cookie> AllCookies() const;

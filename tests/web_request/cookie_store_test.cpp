@@ -82,6 +82,53 @@ TEST(SetCookieParsing, AttributesAndDefaults) {
     }
 }
 
+TEST(SetCookieParsing, HostileValuesAreRefusedOrBounded) {
+    const CookieUrl url = *ParseCookieUrl("http://h.example/");
+    struct Case {
+        std::string line;
+        bool parsed;
+        int64_t expires;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a=1\r\nX-Injected: 1", false, 0, ""},
+        {"a=1\tb", false, 0, ""},
+        {std::string("a=\0", 3), false, 0, ""},
+        {"a=1; Max-Age=99999999999999999999999", true, kNow + 400LL * 86400, "/"},
+        {"a=1; Max-Age=-5", true, 1, "/"},
+        {"a=1; Max-Age=0", true, 1, "/"},
+        {"a=1; Max-Age=5-", true, 0, "/"},
+        {"a=1; Path=/x\ty", true, 0, "/"},
+        {"a=1; Expires=Fri, 1-Jan-99999 1:1:1 GMT", true, 0, "/"},
+        {"a=1; Domain=h.example\t", true, 0, "/"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Cookie> cookie = ParseSetCookie(c.line, url, kNow);
+        ASSERT_EQ(cookie.has_value(), c.parsed) << c.line;
+        if (cookie) {
+            EXPECT_EQ(cookie->expires, c.expires) << c.line;
+            EXPECT_EQ(cookie->path, c.path) << c.line;
+        }
+    }
+}
+
+TEST(CookieStoreMatching, CookiesFromElsewhereAreCheckedBeforeStoring) {
+    CookieStore store({}, FixedClock());
+    const Cookie good{"n", "v", "h.example", true, "/", 0, false, false};
+    EXPECT_TRUE(store.Insert(good));
+    Cookie broken = good;
+    broken.value = "v\r\nX: 1";
+    EXPECT_FALSE(store.Insert(broken));
+    broken = good;
+    broken.domain = "";
+    EXPECT_FALSE(store.Insert(broken));
+    broken = good;
+    broken.path = "relative";
+    EXPECT_FALSE(store.Insert(broken));
+    EXPECT_FALSE(store.SetCookie("http://h.example/", "a", "1\r\nX: 1"));
+    EXPECT_EQ(store.CookieTextFor("http://h.example/", true), "n=v");
+}
+
 TEST(CookieStoreMatching, DomainPathSecureAndHttpOnlyDecideWhatIsSent) {
     CookieStore store({}, FixedClock());
     ASSERT_TRUE(store.SetCookie("http://login.vesk.example/", "host", "1"));
