@@ -140,10 +140,6 @@ bool JSON文档::是否完整() const {
     return 状态栈_.size() == 1 && 顶级命名_ && 节点表_[0].父类型 == JSON父类型_对象;
 }
 
-void JSON文档::TableChanged() {
-    索引_.Invalidate();
-}
-
 json_detail::PathIndex& JSON文档::Index() const {
     if (!索引_.Valid()) {
         索引_.Build(节点表_);

@@ -170,7 +170,7 @@ private:
     };
 
     void FeedByte(uint8_t byte);
-    size_t FeedStringRun(std::string_view bytes, size_t start);
+    size_t FeedRun(std::string_view bytes, size_t start);
     void RaiseError(int code, std::string message);
     [[nodiscard]] JSON节点& LastNode();
     [[nodiscard]] uint8_t TopState() const;
@@ -187,7 +187,7 @@ private:
     [[nodiscard]] int Resolve(std::string_view path, int number, int* found) const;
     void RewriteCount(size_t container);
     void RenumberElements(size_t container);
-    void TableChanged();
+    void TableChanged() { 索引_.Invalidate(); }
 
     std::vector<JSON节点> 节点表_;
     std::vector<int32_t> 集_节点索引组;

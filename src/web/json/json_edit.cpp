@@ -101,7 +101,7 @@ bool JSON文档::置名称(std::string_view 路径, int 节点号, std::string_v
         return false;
     }
     const int target = JSON_取下标(新名称);
-    const uint32_t parent = Index().Parent(static_cast<uint32_t>(position));
+    const uint32_t parent = Index().Parent(节点表_, position);
     if (target < 0 || parent == json_detail::PathIndex::kNone) {
         return false;
     }
@@ -187,7 +187,7 @@ bool JSON文档::删除节点(std::string_view 路径, int 节点号) {
         return false;
     }
     const auto position = static_cast<size_t>(n) - 1;
-    const uint32_t parent = Index().Parent(static_cast<uint32_t>(position));
+    const uint32_t parent = Index().Parent(节点表_, position);
     const size_t end = SubtreeEnd(position);
     节点表_.erase(节点表_.begin() + static_cast<Offset>(position),
                   节点表_.begin() + static_cast<Offset>(end));

@@ -116,14 +116,14 @@ std::string JSON文档::取节点路径(int 节点号) const {
     if (节点号 <= 1 || static_cast<size_t>(节点号) > 节点表_.size()) {
         return {};
     }
-    const PathIndex& index = Index();
+    PathIndex& index = Index();
     std::vector<std::string> pieces;
     auto position = static_cast<uint32_t>(节点号) - 1;
-    for (uint32_t parent = index.Parent(position); parent != PathIndex::kNone;
-         position = parent, parent = index.Parent(position)) {
+    for (uint32_t parent = index.Parent(节点表_, position); parent != PathIndex::kNone;
+         position = parent, parent = index.Parent(节点表_, position)) {
         const JSON节点& node = 节点表_[position];
         const bool element = node.父类型 == JSON父类型_数组;
-        const bool dotted = !element && index.Parent(parent) != PathIndex::kNone;
+        const bool dotted = !element && index.Parent(节点表_, parent) != PathIndex::kNone;
         pieces.push_back(dotted ? "." + node.名称 : node.名称);
     }
     std::string path;

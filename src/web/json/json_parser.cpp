@@ -3,6 +3,7 @@
 #include "web/json/json_document.h"
 #include "web/json/json_messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace corvane {
@@ -35,8 +36,10 @@ int JSON文档::解析(std::string_view 文本, bool 严格, bool 顶级命名) 
 int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool 顶级命名) {
     初始化();
     严格_ = 严格;
-    // A node takes a few dozen bytes of text in real replies; reserving saves regrowth copies.
-    节点表_.reserve(字节集.size() / 32);
+    // A node takes a few dozen bytes of text in real replies. Reserving room for one node per
+    // 8 bytes saves the regrowth copies; pages that stay unused are never touched.
+    constexpr size_t kMostReserved = size_t{1} << 21;
+    节点表_.reserve(std::min(字节集.size() / 8, kMostReserved));
     (void)加入json字节集(字节集, std::nullopt, 顶级命名);
     补全结束符();
     return 错误码_;
@@ -62,8 +65,8 @@ int JSON文档::加入json字节集(std::string_view 字节集, std::optional<bo
             补全结束符();
             return 错误码_;
         }
-        if (!状态栈_.empty() && 状态栈_.back() == k对象值_获取文本 && !转义待定_ && !双字节待定_) {
-            const size_t taken = FeedStringRun(字节集, i);
+        if (!状态栈_.empty()) {
+            const size_t taken = FeedRun(字节集, i);
             if (taken > 0) {
                 i += taken;
                 continue;
@@ -78,24 +81,58 @@ int JSON文档::加入json字节集(std::string_view 字节集, std::optional<bo
     return 错误码_;
 }
 
-// Takes the plain bytes of a string value at once: printable ASCII other than the quote and the
-// backslash, and whole double-byte characters. Exactly what the handler would do byte by byte.
-size_t JSON文档::FeedStringRun(std::string_view bytes, size_t start) {
+// Takes a run of bytes that the handler of the top state would only append to the token, in
+// one step: the plain bytes of a string value (printable ASCII other than the quote and the
+// backslash, and whole double-byte characters), of a quoted member name, or of a bare value.
+// Exactly what the handler would do byte by byte; 0 when the next byte needs the handler.
+size_t JSON文档::FeedRun(std::string_view bytes, size_t start) {
     size_t end = start;
-    while (end < bytes.size()) {
-        const auto byte = static_cast<uint8_t>(bytes[end]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            ++end;
-        } else if (IsLeadByte(byte) && end + 1 < bytes.size() &&
-                   IsTrailByte(static_cast<uint8_t>(bytes[end + 1]))) {
-            end += 2;
-        } else {
+    switch (状态栈_.back()) {
+        case k对象值_获取文本:
+            if (转义待定_ || 双字节待定_) {
+                return 0;
+            }
+            while (end < bytes.size()) {
+                const auto byte = static_cast<uint8_t>(bytes[end]);
+                if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+                    ++end;
+                } else if (IsLeadByte(byte) && end + 1 < bytes.size() &&
+                           IsTrailByte(static_cast<uint8_t>(bytes[end + 1]))) {
+                    end += 2;
+                } else {
+                    break;
+                }
+            }
             break;
-        }
+        case k对象名_获取:
+            if (名称无引号_) {
+                return 0;
+            }
+            while (end < bytes.size()) {
+                const char byte = bytes[end];
+                if (byte == '"' || byte == '\t' || byte == '\n' || byte == '\r') {
+                    break;
+                }
+                ++end;
+            }
+            break;
+        case k对象值_获取其他:
+            while (end < bytes.size()) {
+                const char byte = bytes[end];
+                if (byte == ',' || byte == '}' || byte == ']' || byte == ' ' || byte == '\t' ||
+                    byte == '\n' || byte == '\r') {
+                    break;
+                }
+                ++end;
+            }
+            break;
+        default:
+            return 0;
     }
     const size_t taken = end - start;
     if (taken > 0) {
         文本缓冲_.append(bytes.substr(start, taken));
+        // No line feed or carriage return in the run: every byte counts as a column.
         已处理字节数_ = static_cast<int32_t>(static_cast<uint32_t>(已处理字节数_) + taken);
         列_ = static_cast<int32_t>(static_cast<uint32_t>(列_) + taken);
     }

@@ -101,15 +101,13 @@ int JSON文档::取成员数(std::string_view 路径, int 节点号, int* 找到
     // Not found: count the nodes of depth 1 from the first node on.
     const int32_t wanted = n != 0 ? 节点表_[static_cast<size_t>(n) - 1].层级 + 1 : 1;
     int members = 0;
-    for (size_t j = static_cast<size_t>(n); j < 节点表_.size(); ++j) {
+    // A deeper node is passed over with its whole sub-tree, which is deeper still.
+    for (size_t j = static_cast<size_t>(n); j < 节点表_.size(); j = SubtreeEnd(j)) {
         const int32_t depth = 节点表_[j].层级;
-        if (depth > wanted) {
-            continue;
-        }
         if (depth < wanted) {
             break;
         }
-        ++members;
+        members += depth == wanted;
     }
     return members;
 }
@@ -193,7 +191,7 @@ int JSON文档::取父节点(std::string_view 路径, int 节点号, int 层数,
     }
     auto position = static_cast<uint32_t>(n) - 1;
     for (int level = 0; level < 层数; ++level) {
-        position = Index().Parent(position);
+        position = Index().Parent(节点表_, position);
         if (position == PathIndex::kNone) {
             return 0;
         }
@@ -217,7 +215,7 @@ int JSON文档::取节点位置(std::string_view 路径, int 节点号, int* 找
     if (n == 0) {
         return 0;
     }
-    const uint32_t parent = Index().Parent(static_cast<uint32_t>(n) - 1);
+    const uint32_t parent = Index().Parent(节点表_, static_cast<size_t>(n) - 1);
     if (parent == PathIndex::kNone) {
         return 0;
     }
