@@ -27,7 +27,9 @@ JSON文档::JSON文档(const JSON文档& other)
       顶级命名_(other.顶级命名_),
       行_(other.行_),
       列_(other.列_),
-      双字节待定_(other.双字节待定_) {}
+      双字节待定_(other.双字节待定_),
+      层级表_(other.层级表_),
+      层级表有效_(other.层级表有效_) {}
 
 JSON文档& JSON文档::operator=(const JSON文档& other) {
     if (this != &other) {
@@ -56,7 +58,9 @@ JSON文档::JSON文档(JSON文档&& other) noexcept
       顶级命名_(other.顶级命名_),
       行_(other.行_),
       列_(other.列_),
-      双字节待定_(other.双字节待定_) {
+      双字节待定_(other.双字节待定_),
+      层级表_(std::move(other.层级表_)),
+      层级表有效_(other.层级表有效_) {
     other.初始化();
 }
 
@@ -81,6 +85,8 @@ JSON文档& JSON文档::operator=(JSON文档&& other) noexcept {
         行_ = other.行_;
         列_ = other.列_;
         双字节待定_ = other.双字节待定_;
+        层级表_ = std::move(other.层级表_);
+        层级表有效_ = other.层级表有效_;
         TableChanged();
         other.初始化();
     }
@@ -107,6 +113,8 @@ void JSON文档::初始化() {
     行_ = 0;
     列_ = 0;
     双字节待定_ = false;
+    层级表_.clear();
+    层级表有效_ = true;
     TableChanged();
 }
 
@@ -142,7 +150,8 @@ bool JSON文档::是否完整() const {
 
 json_detail::PathIndex& JSON文档::Index() const {
     if (!索引_.Valid()) {
-        索引_.Build(节点表_);
+        const bool depthsFollow = 层级表有效_ && 层级表_.size() == 节点表_.size();
+        索引_.Build(节点表_, depthsFollow ? &层级表_ : nullptr);
     }
     return 索引_;
 }

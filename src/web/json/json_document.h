@@ -188,6 +188,12 @@ private:
     void RewriteCount(size_t container);
     void RenumberElements(size_t container);
     void TableChanged() { 索引_.Invalidate(); }
+    // A change other than the parser's appending: the depth copy no longer follows the table.
+    void EditedTable() {
+        TableChanged();
+        层级表有效_ = false;
+        层级表_.clear();
+    }
 
     std::vector<JSON节点> 节点表_;
     std::vector<int32_t> 集_节点索引组;
@@ -214,6 +220,10 @@ private:
     // exchanged away during a parse); keeps the handlers safe.
     JSON节点 废弃节点_;
     int32_t 废弃计数_ = 0;
+    // The depths of the nodes in a compact copy, appended by the parser, so that building the
+    // lookup's index reads 4 bytes a node instead of whole records. Dropped by any edit.
+    std::vector<int32_t> 层级表_;
+    bool 层级表有效_ = true;
     mutable json_detail::PathIndex 索引_;
 };
 

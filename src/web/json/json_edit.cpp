@@ -66,7 +66,7 @@ bool JSON文档::置值(std::string_view 路径, int 节点号, std::string_view
     const size_t end = SubtreeEnd(position);
     节点表_.erase(节点表_.begin() + static_cast<Offset>(position + 1),
                   节点表_.begin() + static_cast<Offset>(end));
-    TableChanged();
+    EditedTable();
     JSON节点& node = 节点表_[position];
     const std::string compact = json_detail::LowerAscii(json_detail::WithoutSpaces(值));
     if (类型 < JSON类型_数值 || 类型 > JSON类型_逻辑) {
@@ -93,7 +93,7 @@ bool JSON文档::置名称(std::string_view 路径, int 节点号, std::string_v
     }
     const auto position = static_cast<size_t>(n) - 1;
     if (节点表_[position].父类型 == JSON父类型_对象) {
-        TableChanged();
+        EditedTable();
         节点表_[position].名称 = EscapeWithOptions(新名称, 转义选项);
         return true;
     }
@@ -116,7 +116,7 @@ bool JSON文档::置名称(std::string_view 路径, int 节点号, std::string_v
         std::make_move_iterator(节点表_.begin() + static_cast<Offset>(end)));
     节点表_.erase(节点表_.begin() + static_cast<Offset>(position),
                   节点表_.begin() + static_cast<Offset>(end));
-    TableChanged();
+    EditedTable();
     const std::vector<size_t> members = DirectMembers(parent);
     const int32_t memberDepth = 节点表_[parent].层级 + 1;
     size_t at = static_cast<size_t>(target) < members.size() ? members[static_cast<size_t>(target)]
@@ -129,7 +129,7 @@ bool JSON文档::置名称(std::string_view 路径, int 节点号, std::string_v
     }
     节点表_.insert(节点表_.begin() + static_cast<Offset>(at),
                    std::make_move_iterator(branch.begin()), std::make_move_iterator(branch.end()));
-    TableChanged();
+    EditedTable();
     RenumberElements(parent);
     RewriteCount(parent);
     return true;
@@ -149,10 +149,10 @@ int JSON文档::添加成员(std::string_view 路径, int 节点号, std::string
         if (位置 >= 0 && static_cast<size_t>(位置) < members.size()) {
             at = members[static_cast<size_t>(位置)];
         }
-        TableChanged();
+        EditedTable();
         节点表_.insert(节点表_.begin() + static_cast<Offset>(at),
                        NullMember(std::string(名称或下标), memberDepth, JSON父类型_对象));
-        TableChanged();
+        EditedTable();
         RewriteCount(container);
         return static_cast<int>(at) + 1;
     }
@@ -167,15 +167,15 @@ int JSON文档::添加成员(std::string_view 路径, int 节点号, std::string
         if (gap > kMaxGapFill) {
             return 0;
         }
-        TableChanged();
+        EditedTable();
         节点表_.insert(节点表_.begin() + static_cast<Offset>(at), gap,
                        NullMember("", memberDepth, JSON父类型_数组));
         at += gap;
     }
-    TableChanged();
+    EditedTable();
     节点表_.insert(节点表_.begin() + static_cast<Offset>(at),
                    NullMember("", memberDepth, JSON父类型_数组));
-    TableChanged();
+    EditedTable();
     RenumberElements(container);
     RewriteCount(container);
     return static_cast<int>(at) + 1;
@@ -191,7 +191,7 @@ bool JSON文档::删除节点(std::string_view 路径, int 节点号) {
     const size_t end = SubtreeEnd(position);
     节点表_.erase(节点表_.begin() + static_cast<Offset>(position),
                   节点表_.begin() + static_cast<Offset>(end));
-    TableChanged();
+    EditedTable();
     if (parent != json_detail::PathIndex::kNone) {
         RenumberElements(parent);
         RewriteCount(parent);
@@ -250,11 +250,11 @@ int JSON文档::插入节点组(std::string_view 路径, int 节点号, const JS
     const size_t at = 位置 >= 0 && static_cast<size_t>(位置) < members.size()
                           ? members[static_cast<size_t>(位置)]
                           : SubtreeEnd(container);
-    TableChanged();
+    EditedTable();
     节点表_.insert(节点表_.begin() + static_cast<Offset>(at),
                    std::make_move_iterator(grafted.begin()),
                    std::make_move_iterator(grafted.end()));
-    TableChanged();
+    EditedTable();
     RenumberElements(container);
     RewriteCount(container);
     return static_cast<int>(grafted.size());
@@ -276,6 +276,7 @@ int JSON文档::取分支文档(std::string_view 路径, int 节点号, JSON文�
     // A member keeps its name, as a document read in top-level naming mode would hold it.
     目标.顶级命名_ = branch.front().父类型 == JSON父类型_对象;
     目标.节点表_ = std::move(branch);
+    目标.EditedTable();
     return static_cast<int>(目标.节点表_.size());
 }
 

@@ -40,6 +40,7 @@ int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool �
     // 8 bytes saves the regrowth copies; pages that stay unused are never touched.
     constexpr size_t kMostReserved = size_t{1} << 21;
     节点表_.reserve(std::min(字节集.size() / 8, kMostReserved));
+    层级表_.reserve(节点表_.capacity());
     (void)加入json字节集(字节集, std::nullopt, 顶级命名);
     补全结束符();
     return 错误码_;
@@ -174,6 +175,9 @@ void JSON文档::FeedByte(uint8_t byte) {
             root.层级 = 1;
             root.类型 = byte == '{' ? JSON类型_对象 : JSON类型_数组;
             节点表_.push_back(std::move(root));
+            if (层级表有效_) {
+                层级表_.push_back(1);
+            }
             集_节点索引组.assign(2, 1);  // a base entry and the root's own
             当前层级_ = 2;
             分隔状态_ = 0;
@@ -364,6 +368,9 @@ void JSON文档::新建节点(uint8_t 种类) {
     }
     if (node.层级 == 0) {
         node.层级 = 当前层级_;
+    }
+    if (层级表有效_) {
+        层级表_.push_back(node.层级);
     }
     文本缓冲_.clear();
     集_节点索引组.push_back(static_cast<int32_t>(节点表_.size()));

@@ -35,16 +35,24 @@ void PathIndex::Drop() {
     recordedLevels_ = 0;
 }
 
-void PathIndex::Build(const std::vector<JSON节点>& nodes) {
+void PathIndex::Build(const std::vector<JSON节点>& nodes, const std::vector<int32_t>* depths) {
     Invalidate();
     const auto count = static_cast<uint32_t>(nodes.size());
+    std::vector<int32_t> copied;
+    if (depths == nullptr) {
+        copied.reserve(count);
+        for (const JSON节点& node : nodes) {
+            copied.push_back(node.层级);
+        }
+        depths = &copied;
+    }
+    const int32_t* depth = depths->data();
     end_.assign(count, count);
     std::vector<uint32_t> open;
     bool shallowInside = false;  // a node of depth below 2 after the first
     for (uint32_t k = 0; k < count; ++k) {
-        const int32_t depth = nodes[k].层级;
-        shallowInside = shallowInside || (k > 0 && depth < 2);
-        while (!open.empty() && nodes[open.back()].层级 >= depth) {
+        shallowInside = shallowInside || (k > 0 && depth[k] < 2);
+        while (!open.empty() && depth[open.back()] >= depth[k]) {
             end_[open.back()] = k;
             open.pop_back();
         }
@@ -56,11 +64,10 @@ void PathIndex::Build(const std::vector<JSON节点>& nodes) {
         branchEnd_.assign(count, count);
         open.clear();
         for (uint32_t k = 1; k < count; ++k) {
-            const int32_t depth = nodes[k].层级;
-            if (depth < 2) {
+            if (depth[k] < 2) {
                 continue;
             }
-            while (!open.empty() && nodes[open.back()].层级 >= depth) {
+            while (!open.empty() && depth[open.back()] >= depth[k]) {
                 branchEnd_[open.back()] = k;
                 open.pop_back();
             }

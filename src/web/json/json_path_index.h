@@ -26,7 +26,8 @@ public:
             Drop();
         }
     }
-    void Build(const std::vector<JSON节点>& nodes);
+    // depths, when given, holds the depth of every node, read instead of the records.
+    void Build(const std::vector<JSON节点>& nodes, const std::vector<int32_t>* depths = nullptr);
 
     // The nearest earlier node with a smaller depth; kNone when there is none.
     [[nodiscard]] uint32_t Parent(const std::vector<JSON节点>& nodes, size_t position);

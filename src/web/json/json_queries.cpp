@@ -86,7 +86,7 @@ int JSON文档::取全部节点(std::vector<JSON节点>& 节点组) const {
 }
 
 int JSON文档::取全部节点_交换变量(std::vector<JSON节点>& 节点组) {
-    TableChanged();
+    EditedTable();
     节点表_.swap(节点组);
     return static_cast<int>(节点组.size());
 }
@@ -149,7 +149,7 @@ int JSON文档::取分支节点_交换变量(std::string_view 路径, int 节点
     const auto position = static_cast<size_t>(n) - 1;
     const size_t first = 包含自身 ? position : position + 1;
     const size_t end = SubtreeEnd(position);
-    TableChanged();
+    EditedTable();
     节点组.resize(end - first);
     for (size_t i = first; i < end; ++i) {
         std::swap(节点表_[i], 节点组[i - first]);
