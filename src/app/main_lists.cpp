@@ -26,4 +26,12 @@ MainLists::MainLists()
                  {"文件格式", 100},
                  {"是否有歌词", 100}}) {}
 
+std::optional<std::string> SelectedSongInfo(const ListModel& songs) {
+    const int row = songs.SelectedRow();
+    if (row < 0) {
+        return std::nullopt;
+    }
+    return songs.Cell(row, 1) + " - " + songs.Cell(row, 2) + " - " + songs.Cell(row, 3);
+}
+
 }  // namespace corvane

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "app/list_model.h"
 
 namespace corvane {
@@ -19,5 +22,8 @@ struct MainLists {
     ListModel download;   // download tasks, one row each until it finishes
     ListModel completed;  // song files of the download folder
 };
+
+// The selected song of a song list as "title - singer - album"; nothing without a selection.
+[[nodiscard]] std::optional<std::string> SelectedSongInfo(const ListModel& songs);
 
 }  // namespace corvane

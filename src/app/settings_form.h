@@ -17,9 +17,6 @@ struct SettingsForm {
     bool downlrc = false;
 };
 
-// The template put back when the user declines a template without the song title.
-inline constexpr std::string_view kFallbackTemplate = "%歌曲名%-%歌手%";
-
 // The fields as the window shows them for loaded settings. A naming rule outside 1 to 5
 // checks no choice.
 [[nodiscard]] SettingsForm FormFromSettings(const MusicSettings& settings);

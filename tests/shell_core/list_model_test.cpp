@@ -108,5 +108,17 @@ TEST(MainLists, ColumnsOfTheFourLists) {
     EXPECT_EQ(lists.download.Columns()[kDownloadIdColumn].title, "下载ID");
 }
 
+TEST(MainLists, SelectedSongInfoNamesTitleSingerAndAlbum) {
+    MainLists lists;
+    EXPECT_FALSE(SelectedSongInfo(lists.search).has_value());
+    lists.search.AddRow({{"", "晴天", "周杰伦", "叶惠美", "mid1", "flac"}, 1});
+    lists.search.AddRow({{"", "A/B", "", "", "mid2", ""}});
+    EXPECT_FALSE(SelectedSongInfo(lists.search).has_value());
+    lists.search.SelectRow(0);
+    EXPECT_EQ(SelectedSongInfo(lists.search), "晴天 - 周杰伦 - 叶惠美");
+    lists.search.SelectRow(1);
+    EXPECT_EQ(SelectedSongInfo(lists.search), "A/B -  - ");
+}
+
 }  // namespace
 }  // namespace corvane

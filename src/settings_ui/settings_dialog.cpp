@@ -1,0 +1,121 @@
+#include "settings_ui/settings_dialog.h"
+
+#include <QCursor>
+#include <QFileDialog>
+
+#include "app/settings_form.h"
+#include "platform/paths.h"
+#include "shell/qt_text.h"
+#include "ui_settings_window.h"
+
+namespace corvane {
+
+FolderChooser SystemFolderChooser() {
+    return [](QWidget* owner, const QString& title, const QString& initialFolder) {
+        const QString initial =
+            QString::fromStdString(NativePath(ToInternal(initialFolder)).string());
+        const QString chosen = QFileDialog::getExistingDirectory(owner, title, initial);
+        if (chosen.isEmpty()) {
+            return QString();
+        }
+        return ToQString(InternalPath(std::filesystem::path(chosen.toStdString())));
+    };
+}
+
+SettingsDialog::SettingsDialog(AppState& state, const SettingsStore& store, UserPrompts prompts,
+                               FolderChooser chooseFolder, QWidget* parent)
+    : QDialog(parent),
+      state_(state),
+      store_(store),
+      prompts_(std::move(prompts)),
+      chooseFolder_(std::move(chooseFolder)),
+      form_(std::make_unique<Ui::SettingsForm>()),
+      namingMenu_(this) {
+    form_->setupUi(this);
+    setFixedSize(size());
+    namingMenu_.setObjectName(QStringLiteral("命名菜单"));
+    for (const char* placeholder : {"%歌手%", "%歌曲名%", "%专辑名%"}) {
+        const QString text = QString::fromUtf8(placeholder);
+        connect(namingMenu_.addAction(text), &QAction::triggered, this,
+                [this, text] { AppendPlaceholder(text); });
+    }
+    connect(form_->按钮_浏览, &QPushButton::clicked, this, &SettingsDialog::Browse);
+    connect(form_->按钮_命名菜单, &QPushButton::clicked, this,
+            [this] { namingMenu_.popup(QCursor::pos()); });
+    connect(form_->按钮_保存, &QPushButton::clicked, this, [this] { (void)Apply(); });
+    connect(form_->按钮_确定, &QPushButton::clicked, this, &SettingsDialog::ApplyAndClose);
+    Fill();
+}
+
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::Fill() {
+    state_.settings.Set(store_.LoadSettings());
+    const SettingsForm fields = FormFromSettings(state_.settings.Get());
+    Ui::SettingsForm& f = *form_;
+    f.编辑框_歌曲保存目录->setText(ToQString(fields.setdir));
+    f.编辑框_自定义类型->setText(ToQString(fields.customname));
+    f.编辑框_同时下载任务->setText(ToQString(fields.downnum));
+    f.编辑框_下载线程数量->setText(ToQString(fields.downth));
+    QRadioButton* const choices[] = {f.单选框_命名_1, f.单选框_命名_2, f.单选框_命名_3,
+                                     f.单选框_命名_4, f.单选框_命名_5};
+    if (fields.checkedNaming >= 1) {
+        choices[fields.checkedNaming - 1]->setChecked(true);
+    }
+    f.选择框_开启歌词菜单->setChecked(fields.downlrc);
+}
+
+void SettingsDialog::Browse() {
+    const QString chosen = chooseFolder_(this, QStringLiteral("请选择下载保存目录"),
+                                         form_->编辑框_歌曲保存目录->text())
+                               .trimmed();
+    if (chosen.isEmpty()) {
+        return;
+    }
+    if (FolderOnDriveC(ToInternal(chosen)) &&
+        !prompts_.ask(QStringLiteral("提示"),
+                      QStringLiteral("提示，保存到C盘需要管理员权限，你确定放这儿吗"))) {
+        return;
+    }
+    form_->编辑框_歌曲保存目录->setText(chosen);
+}
+
+bool SettingsDialog::Apply() {
+    Ui::SettingsForm& f = *form_;
+    SettingsForm fields;
+    fields.setdir = ToInternal(f.编辑框_歌曲保存目录->text());
+    fields.downnum = ToInternal(f.编辑框_同时下载任务->text());
+    fields.downth = ToInternal(f.编辑框_下载线程数量->text());
+    fields.customname = ToInternal(f.编辑框_自定义类型->text());
+    QRadioButton* const choices[] = {f.单选框_命名_1, f.单选框_命名_2, f.单选框_命名_3,
+                                     f.单选框_命名_4, f.单选框_命名_5};
+    for (int i = 0; i < 5; ++i) {
+        if (choices[i]->isChecked()) {
+            fields.checkedNaming = i + 1;
+            break;
+        }
+    }
+    fields.downlrc = f.选择框_开启歌词菜单->isChecked();
+    if (TemplateLacksSongTitle(fields) &&
+        !prompts_.ask(QString(), QStringLiteral("你没有设置%歌曲名%变量，这样做可能下载多首歌曲，"
+                                                "都是同一个文件名，确定继续吗？"))) {
+        f.编辑框_自定义类型->setText(QStringLiteral("%歌曲名%-%歌手%"));
+        return false;
+    }
+    (void)StoreSettingsForm(store_, fields);  // a failed write shows in the reload below
+    state_.settings.Set(store_.LoadSettings());
+    return true;
+}
+
+void SettingsDialog::ApplyAndClose() {
+    (void)Apply();
+    accept();
+}
+
+void SettingsDialog::AppendPlaceholder(const QString& placeholder) {
+    QLineEdit* edit = form_->编辑框_自定义类型;
+    edit->end(false);
+    edit->insert(placeholder);
+}
+
+}  // namespace corvane
