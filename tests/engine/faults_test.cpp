@@ -1,10 +1,13 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/reply_head.h"
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
@@ -111,6 +114,39 @@ TEST(EngineFaults, AFileThatChangesOnTheServerFailsTheTask) {
                                 true),
               0);
     EXPECT_EQ(probe.WaitForFinal().status, -1);
+}
+
+// A 206 whose Content-Range names the range one byte early, consistent in itself and inside the
+// block: its bytes belong one place earlier, and writing them where they were asked for would
+// shift the whole block.
+TEST(EngineFaults, APartialReplyThatStartsElsewhereIsNeverWritten) {
+    testing::TempFolder folder;
+    testing::StreamTestServer server;
+    server.SetReplyEditor([](const httplib::Request&, httplib::Response& response) {
+        const auto range = ParseContentRange(response.get_header_value("Content-Range"));
+        if (response.status != 206 || !range || range->first == 0) {
+            return;
+        }
+        response.headers.erase("Content-Range");
+        response.set_header("Content-Range", "bytes " + std::to_string(range->first - 1) + "-" +
+                                                 std::to_string(range->last - 1) + "/" +
+                                                 std::to_string(range->total));
+    });
+    MultiTaskDownloader engine;
+    std::string destination = InternalPath(folder.Path() / "early.flac");
+    testing::DownloadProbe probe;
+    ASSERT_GT(engine.CreateTask(server.Url("early", 2 * BLOCK_SIZE + 100), destination, 1,
+                                probe.Callback(), true),
+              0);
+    EXPECT_EQ(probe.WaitForFinal().status, -1);
+    // Block 1 came whole; not one byte of the shifted replies reached the file.
+    std::ifstream file(NativePath(destination), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * BLOCK_SIZE + 100));
+    std::string firstBlock(BLOCK_SIZE, '\0');
+    vesk_sim::FillStreamBytes("early", 0, firstBlock.data(), firstBlock.size());
+    EXPECT_EQ(bytes.substr(0, BLOCK_SIZE), firstBlock);
+    EXPECT_EQ(bytes.find_first_not_of('\0', BLOCK_SIZE), std::string::npos);
 }
 
 }  // namespace

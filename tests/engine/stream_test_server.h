@@ -53,6 +53,12 @@ public:
         nameOf_ = std::move(name);
     }
 
+    // Changes each reply after it is made, for faults the stream serving does not have.
+    void SetReplyEditor(std::function<void(const httplib::Request&, httplib::Response&)> editor) {
+        std::lock_guard guard(mutex_);
+        editor_ = std::move(editor);
+    }
+
     // The Range header of every request so far ("" for none), in arrival order.
     [[nodiscard]] std::vector<std::string> Ranges() const {
         std::lock_guard guard(mutex_);
@@ -63,6 +69,7 @@ public:
 private:
     void Serve(const httplib::Request& request, httplib::Response& response) {
         FaultPolicy policy;
+        std::function<void(const httplib::Request&, httplib::Response&)> editor;
         std::string name = request.matches[1].str();
         {
             std::lock_guard guard(mutex_);
@@ -71,6 +78,7 @@ private:
             if (nameOf_) {
                 name = nameOf_(request);
             }
+            editor = editor_;
         }
         const int now = ++inFlight_;
         int seen = maxInFlight_;
@@ -79,6 +87,9 @@ private:
         const vesk_sim::StreamFaults faults = policy ? policy(request) : vesk_sim::StreamFaults{};
         const uint64_t size = std::stoull(request.get_param_value("size"));
         vesk_sim::ServeStream(request, response, name, size, faults);
+        if (editor) {
+            editor(request, response);
+        }
         --inFlight_;
     }
 
@@ -88,6 +99,7 @@ private:
     mutable std::mutex mutex_;
     FaultPolicy policy_;
     std::function<std::string(const httplib::Request&)> nameOf_;
+    std::function<void(const httplib::Request&, httplib::Response&)> editor_;
     std::vector<std::string> ranges_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};

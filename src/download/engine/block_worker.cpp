@@ -225,9 +225,15 @@ void BlockWorker(EngineTask& task) {
         int64_t k = 0;
         {
             std::unique_lock guard(task.lock);
-            task.changed.wait(guard, [&] { return task.state != EngineTaskState::Pause; });
-            if (task.state != EngineTaskState::Run || task.wholeFile ||
-                task.lastHandedOut >= task.blockCount) {
+            const auto nothingLeft = [&] {
+                return task.wholeFile || task.lastHandedOut >= task.blockCount;
+            };
+            // With every block handed out a worker ends even while paused, so that a task whose
+            // last byte came just before a pause still reports finished.
+            task.changed.wait(
+                guard, [&] { return task.state != EngineTaskState::Pause || nothingLeft(); });
+            if (task.state == EngineTaskState::Stop || task.state == EngineTaskState::Failed ||
+                nothingLeft()) {
                 break;
             }
             k = ++task.lastHandedOut;

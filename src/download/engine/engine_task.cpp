@@ -58,10 +58,14 @@ void TaskSupervisor(EngineTask& task) {
     {
         std::lock_guard guard(task.lock);
         const bool complete = task.wholeFileDone || task.blocksDone == task.blockCount;
-        if (task.state == EngineTaskState::Run && !complete) {
-            task.state = EngineTaskState::Failed;
-        }
         outcome = task.state;
+        if (outcome == EngineTaskState::Pause) {
+            outcome = EngineTaskState::Run;  // paused after its last block: it is finished
+        }
+        if (outcome == EngineTaskState::Run && !complete) {
+            task.state = EngineTaskState::Failed;
+            outcome = EngineTaskState::Failed;
+        }
         downloaded = task.downloaded;
         task.ended = true;
         task.changed.notify_all();
