@@ -91,15 +91,39 @@ TEST_F(EngineDownload, ThreadCountIsLoweredToTheBlockCountAndRaisedToOne) {
 }
 
 TEST_F(EngineDownload, AFolderDestinationGetsTheServerFileNameAndTheCallerSeesIt) {
-    std::string destination = Destination("songs");
-    std::filesystem::create_directories(NativePath(destination));
-    DownloadProbe probe;
-    ASSERT_GT(
-        engine_.CreateTask(server_.Url("M800x.mp3", 700), destination, 2, probe.Callback(), true),
-        0);
-    EXPECT_EQ(destination, Destination("songs") + "\\M800x.mp3");
-    EXPECT_EQ(probe.WaitForFinal().status, 0);
-    EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("M800x.mp3", 700));
+    struct Case {
+        const char* contentLocation;  // "" for none
+        const char* fileName;         // nullptr: the task cannot be made
+    };
+    const Case cases[] = {
+        {"", "M800x.mp3"},
+        {"/files/real name.flac?sig=1", "real name.flac"},
+        {"..\\..\\outside.flac", "outside.flac"},
+        {"/files/..", nullptr},
+    };
+    const std::string folder = Destination("songs");
+    std::filesystem::create_directories(NativePath(folder));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentLocation);
+        server_.SetReplyEditor([&](const httplib::Request&, httplib::Response& response) {
+            if (*c.contentLocation != '\0') {
+                response.set_header("Content-Location", c.contentLocation);
+            }
+        });
+        std::string destination = folder;
+        DownloadProbe probe;
+        const int number = engine_.CreateTask(server_.Url("M800x.mp3", 700), destination, 2,
+                                              probe.Callback(), true);
+        if (c.fileName == nullptr) {
+            EXPECT_EQ(number, -1);
+            continue;
+        }
+        ASSERT_GT(number, 0);
+        EXPECT_EQ(destination, folder + "\\" + c.fileName);
+        EXPECT_EQ(probe.WaitForFinal().status, 0);
+        EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("M800x.mp3", 700));
+    }
+    server_.SetReplyEditor(nullptr);
 }
 
 TEST_F(EngineDownload, AnExistingFileIsReplacedAndTheNewOneHasFullSizeAtCreation) {

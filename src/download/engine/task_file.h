@@ -24,7 +24,11 @@ public:
     void Close();
 
 private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
     int descriptor_ = -1;
+#endif
 };
 
 }  // namespace corvane
