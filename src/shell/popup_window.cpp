@@ -63,6 +63,7 @@ bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
             HighlightItem(0);
         } else if (const int item = ItemOf(watched); item > 0) {
             HighlightItem(item);
+            return true;  // handled here: passed on, the shape box would clear the highlight
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

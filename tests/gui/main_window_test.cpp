@@ -290,6 +290,22 @@ TEST_F(MainWindowTest, DownloadFolderButtonOpensTheFolder) {
               QUrl::fromLocalFile(QString::fromStdString((folder_.Path() / "downsong").string())));
 }
 
+TEST_F(MainWindowTest, WindowPaintsItsTitleStripAndPages) {
+    MakeWindow();
+    window_->show();
+    const QImage picture = window_->grab().toImage();
+    // CORVANE_SCREENSHOT names a file for a picture of the window (the README's screenshot).
+    if (const QByteArray file = qgetenv("CORVANE_SCREENSHOT"); !file.isEmpty()) {
+        picture.save(QString::fromLocal8Bit(file));
+    }
+    const qreal ratio = picture.devicePixelRatio();
+    const auto at = [&](int x, int y) { return picture.pixelColor(QPoint(x, y) * ratio); };
+    const QColor title = at(300, 20);
+    EXPECT_TRUE(title.green() >= 0xA8 && title.green() <= 0xC2 && title.red() < 0x40)
+        << "title strip " << title.name().toStdString();
+    EXPECT_EQ(at(5, 400), QColor(0xED, 0xF5, 0xF6)) << "side bar";
+}
+
 TEST_F(MainWindowTest, DestroyingTheWindowTakesThePopupsWithIt) {
     MakeWindow();
     QPointer<QWidget> songMenu = window_->SongMenu();
