@@ -157,6 +157,11 @@ bool Simulator::Listen(httplib::Server& server, int wantedPort, int& boundPort, 
     // Many download connections stay open at once; each keeps a worker while it is alive.
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     server.set_keep_alive_max_count(1000);
+    // Without SO_REUSEPORT, so that a port another simulator holds counts as taken.
+    server.set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const std::string host(kLoopback);
     if (wantedPort != 0 && server.bind_to_port(host.c_str(), wantedPort)) {
         boundPort = wantedPort;
