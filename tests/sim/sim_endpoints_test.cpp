@@ -51,6 +51,19 @@ TEST(SimCatalogue, HoldsEnoughSongsOfEveryKindAndMix) {
     EXPECT_GE(longest, 1000u);
 }
 
+TEST(SimListeners, ATakenPortFailsOrFallsBackToAFreeOne) {
+    Simulator first;
+    std::string error;
+    ASSERT_TRUE(first.Start(error)) << error;
+    Simulator strict({.httpPort = first.HttpPort()});
+    EXPECT_FALSE(strict.Start(error));
+    EXPECT_NE(error.find(std::to_string(first.HttpPort())), std::string::npos);
+    Simulator lenient({.httpPort = first.HttpPort(), .fallBackToAnyPort = true});
+    ASSERT_TRUE(lenient.Start(error)) << error;
+    EXPECT_NE(lenient.HttpPort(), first.HttpPort());
+    EXPECT_NE(lenient.HttpsPort(), first.HttpsPort());
+}
+
 TEST_F(EndpointTest, LoginSetsTheSignInCookiesAndReturnsToTheGivenAddress) {
     const corvane::HttpResponse form =
         Get(Http("/cgi-bin/login?daid=384&s_url=https%3A%2F%2Fh%2F%23stat"));

@@ -47,10 +47,10 @@ struct EndpointFaults {
 struct SimulatorOptions {
     int httpPort = 0;  // 0: any free port
     int httpsPort = 0;
-    bool fallBackToAnyPort = false;           // when a port given above is taken
-    uint64_t streamSize = 256 * 1024;         // bytes of every stream
-    std::filesystem::path certificateFolder;  // where the CA certificate is written; empty: a
-                                              // temporary folder removed at the end
+    bool fallBackToAnyPort = false;             // when a port given above is taken
+    uint64_t streamSize = 256 * 1024;           // bytes of every stream
+    std::filesystem::path certificateFolder{};  // where the CA certificate is written; empty: a
+                                                // temporary folder removed at the end
     std::string noticeVersion = "1.7";
 };
 
