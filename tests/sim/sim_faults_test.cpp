@@ -1,6 +1,7 @@
 // Every fault mode a test can switch on, per endpoint or stream and for the whole server.
 #include <chrono>
 
+#include "fault_options.h"
 #include "sim_fixture.h"
 
 namespace vesk_sim::testing {
@@ -146,6 +147,39 @@ TEST_F(StreamFaultTest, RateLimitAndSlowFirstByteStretchTheReply) {
     start = Clock::now();
     EXPECT_EQ(Get(url_, {"Range: bytes=0-9"}).status, 206);
     EXPECT_GE(MillisecondsSince(start), 600);
+}
+
+}  // namespace
+}  // namespace vesk_sim::testing
+
+
+namespace vesk_sim::testing {
+namespace {
+
+TEST_F(StreamFaultTest, ProgramFaultOptionsSwitchTheSameFaults) {
+    struct Case {
+        FaultOption option;
+        bool understood;
+    };
+    const Case cases[] = {
+        {{"search", "500"}, true},           {{"endpoints", "malformed"}, true},
+        {{"stream", "cut=10"}, true},        {{"M800x.mp3", "ignore-range"}, true},
+        {{"search", "ignore-range"}, false}, {{"nowhere", "500"}, false},
+        {{"stream", "malformed"}, false},    {{"stream", "rate=fast"}, false},
+        {{"search", "99"}, false},           {{"search", "slow"}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplyFault(*simulator_, c.option), c.understood)
+            << c.option.where << ":" << c.option.what;
+    }
+    EXPECT_EQ(Get(Https("/soso/fcgi-bin/client_search_cp?w=a")).status, 500);
+    EXPECT_FALSE(Get(Http("/notice.html")).body.ends_with("</html>"));  // malformed: cut short
+    EXPECT_EQ(Get(url_).body.size(), 10u);
+
+    simulator_->ClearFaults();
+    ASSERT_TRUE(ApplyFault(*simulator_, {name_, "wrong-range"}));
+    EXPECT_NE(HeaderOf(Get(url_, {"Range: bytes=0-9"}), "Content-Range"), "bytes 0-9/300000");
+    EXPECT_EQ(HeaderOf(Get(other_, {"Range: bytes=0-9"}), "Content-Range"), "bytes 0-9/300000");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "fault_options.h"
 #include "platform/ini_profile.h"
 #include "platform/paths.h"
 #include "simulator.h"
@@ -47,101 +48,12 @@ Options:
 
 Demo account: )";
 
-struct FaultOption {
-    std::string where;
-    std::string what;
-};
-
 std::optional<uint64_t> Number(std::string_view text) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos ||
         text.size() > 15) {
         return std::nullopt;
     }
     return std::strtoull(std::string(text).c_str(), nullptr, 10);
-}
-
-std::optional<vesk_sim::Endpoint> EndpointNamed(std::string_view name) {
-    using vesk_sim::Endpoint;
-    if (name == "login")
-        return Endpoint::kLogin;
-    if (name == "home")
-        return Endpoint::kHome;
-    if (name == "search")
-        return Endpoint::kSearch;
-    if (name == "playlists")
-        return Endpoint::kPlaylists;
-    if (name == "playlistsongs")
-        return Endpoint::kPlaylistSongs;
-    if (name == "songkey")
-        return Endpoint::kSongKey;
-    if (name == "avatar")
-        return Endpoint::kAvatar;
-    if (name == "notice")
-        return Endpoint::kNotice;
-    return std::nullopt;
-}
-
-// Applies one --fault; false when it cannot be understood.
-bool ApplyFault(vesk_sim::Simulator& simulator, const FaultOption& fault) {
-    const std::string_view what = fault.what;
-    const size_t equals = what.find('=');
-    const std::string_view kind = what.substr(0, equals);
-    const std::optional<uint64_t> parsed =
-        equals == std::string_view::npos ? std::nullopt : Number(what.substr(equals + 1));
-    const bool value = parsed.has_value();
-    const uint64_t amount = parsed.value_or(0);
-    const std::optional<uint64_t> status = Number(kind);
-    const bool isStream = fault.where == "stream" || fault.where.find('.') != std::string::npos;
-    if (isStream) {
-        vesk_sim::StreamFaults faults;
-        if (status && *status >= 100 && *status <= 599) {
-            faults.errorStatus = static_cast<int>(*status);
-        } else if (kind == "empty") {
-            faults.emptyReply = true;
-        } else if (kind == "slow" && value) {
-            faults.firstByteDelayMs = static_cast<int>(amount);
-        } else if (kind == "ignore-range") {
-            faults.ignoreRange = true;
-        } else if (kind == "wrong-range") {
-            faults.wrongContentRange = true;
-        } else if (kind == "cut" && value) {
-            faults.cutAfterBytes = static_cast<int64_t>(amount);
-        } else if (kind == "rate" && value) {
-            faults.rateLimitBytesPerSecond = static_cast<int64_t>(amount);
-        } else if (kind == "no-length") {
-            faults.noContentLength = true;
-        } else {
-            return false;
-        }
-        if (fault.where == "stream") {
-            simulator.SetAllStreamFaults(faults);
-        } else {
-            simulator.SetStreamFaults(fault.where, faults);
-        }
-        return true;
-    }
-    vesk_sim::EndpointFaults faults;
-    if (status && *status >= 100 && *status <= 599) {
-        faults.errorStatus = static_cast<int>(*status);
-    } else if (kind == "empty") {
-        faults.emptyReply = true;
-    } else if (kind == "malformed") {
-        faults.malformedJsonp = true;
-    } else if (kind == "slow" && value) {
-        faults.firstByteDelayMs = static_cast<int>(amount);
-    } else {
-        return false;
-    }
-    if (fault.where == "endpoints") {
-        simulator.SetAllEndpointFaults(faults);
-        return true;
-    }
-    const std::optional<vesk_sim::Endpoint> endpoint = EndpointNamed(fault.where);
-    if (!endpoint) {
-        return false;
-    }
-    simulator.SetEndpointFaults(*endpoint, faults);
-    return true;
 }
 
 int Usage(const char* problem) {
@@ -157,7 +69,7 @@ int main(int argc, char** argv) {
     bool printConfig = false;
     bool streamSizeGiven = false;
     std::string writeConfig;
-    std::vector<FaultOption> faults;
+    std::vector<vesk_sim::FaultOption> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         auto next = [&]() -> std::optional<std::string> {
@@ -237,8 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vesk-sim: %s\n", error.c_str());
         return 1;
     }
-    for (const FaultOption& fault : faults) {
-        if (!ApplyFault(simulator, fault)) {
+    for (const vesk_sim::FaultOption& fault : faults) {
+        if (!vesk_sim::ApplyFault(simulator, fault)) {
             return Usage(("cannot understand --fault " + fault.where + ":" + fault.what).c_str());
         }
     }
