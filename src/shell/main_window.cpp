@@ -59,6 +59,7 @@ MainWindow::MainWindow(ShellServices services)
         label->installEventFilter(this);
     }
     f.编辑框_搜索歌曲->installEventFilter(this);
+    f.图片框_头像->installEventFilter(this);
 
     // The pages of 选择夹2 carry their own tabs; 选择夹1 switches through the side bar only.
     auto* tabs = new QTabBar(f.选择夹2);
@@ -332,6 +333,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             ChooseSideItem(SideItem::Playlists);
         } else if (watched == f.标签_本地和下载) {
             ChooseSideItem(SideItem::Local);
+        } else if (watched == f.图片框_头像) {
+            emit avatarClicked();
         } else if (watched == f.状态条1) {
             StatusBarClicked();
         } else if (watched == f.编辑框_搜索歌曲) {

@@ -97,6 +97,10 @@ public:
     void DownloadListRightClicked();
     void CompletedListRightClicked();
 
+signals:
+    // The left mouse button was released on the avatar 图片框_头像 (the sign-in starts).
+    void avatarClicked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace corvane {
+
+class MainWindow;
+
+// Builds the program's objects in start-up order, hands each the references it needs, shows
+// the main window and runs until the program ends. programFolder: the folder that holds the
+// data and downsong folders (the executable's). started, when given, runs once the window is
+// shown.
+int RunProgram(const std::string& programFolder,
+               const std::function<void(MainWindow&)>& started = {});
+
+}  // namespace corvane
