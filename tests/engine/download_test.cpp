@@ -90,6 +90,20 @@ TEST_F(EngineDownload, ThreadCountIsLoweredToTheBlockCountAndRaisedToOne) {
     }
 }
 
+TEST_F(EngineDownload, AWorkerKeepsItsConnectionFromBlockToBlock) {
+    std::string destination = Destination("reuse.flac");
+    DownloadProbe probe;
+    ASSERT_GT(engine_.CreateTask(server_.Url("reuse", 4 * BLOCK_SIZE), destination, 1,
+                                 probe.Callback(), true),
+              0);
+    ASSERT_EQ(probe.WaitForFinal().status, 0);
+    const std::vector<int> ports = server_.ClientPorts();
+    ASSERT_EQ(ports.size(), 5u);  // the size request, then four blocks
+    for (size_t i = 2; i < ports.size(); ++i) {
+        EXPECT_EQ(ports[i], ports[1]) << "block " << i;
+    }
+}
+
 TEST_F(EngineDownload, AFolderDestinationGetsTheServerFileNameAndTheCallerSeesIt) {
     struct Case {
         const char* contentLocation;  // "" for none

@@ -64,6 +64,11 @@ public:
         std::lock_guard guard(mutex_);
         return ranges_;
     }
+    // The client port of every request so far: one port, one connection.
+    [[nodiscard]] std::vector<int> ClientPorts() const {
+        std::lock_guard guard(mutex_);
+        return clientPorts_;
+    }
     [[nodiscard]] int MaxInFlight() const { return maxInFlight_; }
 
 private:
@@ -74,6 +79,7 @@ private:
         {
             std::lock_guard guard(mutex_);
             ranges_.push_back(request.get_header_value("Range"));
+            clientPorts_.push_back(request.remote_port);
             policy = policy_;
             if (nameOf_) {
                 name = nameOf_(request);
@@ -101,6 +107,7 @@ private:
     std::function<std::string(const httplib::Request&)> nameOf_;
     std::function<void(const httplib::Request&, httplib::Response&)> editor_;
     std::vector<std::string> ranges_;
+    std::vector<int> clientPorts_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};
 };
