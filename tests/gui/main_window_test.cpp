@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWebEngineView>
 
 #include "form_check.h"
 #include "shell/hover_color.h"
@@ -16,6 +18,7 @@
 #include "shell/qt_text.h"
 #include "shell/song_menu_window.h"
 #include "shell_fixture.h"
+#include "ui_login_window.h"
 #include "ui_main_window.h"
 
 namespace corvane::testing {
@@ -304,6 +307,44 @@ TEST_F(MainWindowTest, WindowPaintsItsTitleStripAndPages) {
     EXPECT_TRUE(title.green() >= 0xA8 && title.green() <= 0xC2 && title.red() < 0x40)
         << "title strip " << title.name().toStdString();
     EXPECT_EQ(at(5, 400), QColor(0xED, 0xF5, 0xF6)) << "side bar";
+}
+
+TEST_F(MainWindowTest, OnlyTheTitleStripDragsTheWindow) {
+    MakeWindow();
+    window_->move(100, 100);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    Ui::MainWindowForm& f = window_->Form();
+    struct Case {
+        QWidget* pressed;
+        QPoint moved;
+    };
+    const Case cases[] = {{f.图片框_标题栏, {40, 30}},
+                          {f.图片框_侧边栏, {0, 0}},
+                          {f.选择夹1->currentWidget(), {0, 0}}};
+    for (const Case& c : cases) {
+        const QPoint before = window_->pos();
+        const QPoint start(300, 20);
+        QTest::mousePress(c.pressed, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(40, 30)),
+                         c.pressed->mapToGlobal(QPointF(start + QPoint(40, 30))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c.pressed, &move);
+        QTest::mouseRelease(c.pressed, Qt::LeftButton, {}, start + QPoint(40, 30));
+        EXPECT_EQ(window_->pos() - before, c.moved) << c.pressed->objectName().toStdString();
+    }
+    QTest::mouseClick(f.图形按钮_最小化, Qt::LeftButton);
+    EXPECT_TRUE(window_->isMinimized());
+}
+
+TEST(LoginForm, CarriesTheBrowser) {
+    QDialog dialog;
+    Ui::LoginForm form;
+    form.setupUi(&dialog);
+    EXPECT_EQ(dialog.windowTitle(), "请登录Vesk");
+    EXPECT_EQ(dialog.size(), QSize(466, 413));
+    ExpectControls(&dialog, {{"超文本浏览框1", "QWebEngineView", nullptr, {8, 16, 448, 360}}});
+    EXPECT_EQ(form.超文本浏览框1->url(), QUrl("about:blank"));
 }
 
 TEST_F(MainWindowTest, DestroyingTheWindowTakesThePopupsWithIt) {
