@@ -27,9 +27,7 @@ JSON文档::JSON文档(const JSON文档& other)
       顶级命名_(other.顶级命名_),
       行_(other.行_),
       列_(other.列_),
-      双字节待定_(other.双字节待定_),
-      层级表_(other.层级表_),
-      层级表有效_(other.层级表有效_) {}
+      双字节待定_(other.双字节待定_) {}
 
 JSON文档& JSON文档::operator=(const JSON文档& other) {
     if (this != &other) {
@@ -58,9 +56,7 @@ JSON文档::JSON文档(JSON文档&& other) noexcept
       顶级命名_(other.顶级命名_),
       行_(other.行_),
       列_(other.列_),
-      双字节待定_(other.双字节待定_),
-      层级表_(std::move(other.层级表_)),
-      层级表有效_(other.层级表有效_) {
+      双字节待定_(other.双字节待定_) {
     other.初始化();
 }
 
@@ -85,8 +81,6 @@ JSON文档& JSON文档::operator=(JSON文档&& other) noexcept {
         行_ = other.行_;
         列_ = other.列_;
         双字节待定_ = other.双字节待定_;
-        层级表_ = std::move(other.层级表_);
-        层级表有效_ = other.层级表有效_;
         TableChanged();
         other.初始化();
     }
@@ -94,7 +88,7 @@ JSON文档& JSON文档::operator=(JSON文档&& other) noexcept {
 }
 
 void JSON文档::初始化() {
-    节点表_.clear();
+    节点表_.Clear();
     集_节点索引组.clear();
     状态栈_.clear();
     数组计数_.clear();
@@ -113,8 +107,6 @@ void JSON文档::初始化() {
     行_ = 0;
     列_ = 0;
     双字节待定_ = false;
-    层级表_.clear();
-    层级表有效_ = true;
     TableChanged();
 }
 
@@ -145,13 +137,12 @@ bool JSON文档::是否完整() const {
     if (状态栈_.empty()) {
         return true;
     }
-    return 状态栈_.size() == 1 && 顶级命名_ && 节点表_[0].父类型 == JSON父类型_对象;
+    return 状态栈_.size() == 1 && 顶级命名_ && 节点表_[0].parentKind == JSON父类型_对象;
 }
 
 json_detail::PathIndex& JSON文档::Index() const {
     if (!索引_.Valid()) {
-        const bool depthsFollow = 层级表有效_ && 层级表_.size() == 节点表_.size();
-        索引_.Build(节点表_, depthsFollow ? &层级表_ : nullptr);
+        索引_.Build(节点表_);
     }
     return 索引_;
 }

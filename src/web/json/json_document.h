@@ -2,6 +2,7 @@
 
 #include "web/json/json_escape.h"
 #include "web/json/json_node.h"
+#include "web/json/json_node_table.h"
 #include "web/json/json_path_index.h"
 #include "web/json/json_text_rules.h"
 
@@ -172,7 +173,7 @@ private:
     void FeedByte(uint8_t byte);
     size_t FeedRun(std::string_view bytes, size_t start);
     void RaiseError(int code, std::string message);
-    [[nodiscard]] JSON节点& LastNode();
+    [[nodiscard]] json_detail::StoredNode& LastNode();
     [[nodiscard]] uint8_t TopState() const;
     void SetTopState(uint8_t state);
     void Pop();
@@ -188,14 +189,8 @@ private:
     void RewriteCount(size_t container);
     void RenumberElements(size_t container);
     void TableChanged() { 索引_.Invalidate(); }
-    // A change other than the parser's appending: the depth copy no longer follows the table.
-    void EditedTable() {
-        TableChanged();
-        层级表有效_ = false;
-        层级表_.clear();
-    }
 
-    std::vector<JSON节点> 节点表_;
+    json_detail::NodeTable 节点表_;
     std::vector<int32_t> 集_节点索引组;
     std::vector<uint8_t> 状态栈_;
     std::vector<int32_t> 数组计数_;
@@ -218,12 +213,8 @@ private:
     bool 双字节待定_ = false;
     // Written when a handler must write to the last node of an empty table (the table was
     // exchanged away during a parse); keeps the handlers safe.
-    JSON节点 废弃节点_;
+    json_detail::StoredNode 废弃节点_;
     int32_t 废弃计数_ = 0;
-    // The depths of the nodes in a compact copy, appended by the parser, so that building the
-    // lookup's index reads 4 bytes a node instead of whole records. Dropped by any edit.
-    std::vector<int32_t> 层级表_;
-    bool 层级表有效_ = true;
     mutable json_detail::PathIndex 索引_;
 };
 

@@ -14,23 +14,23 @@ void AppendTabs(std::string& out, int count) {
     }
 }
 
-void AppendScalar(std::string& out, const JSON节点& node) {
-    switch (node.类型) {
+void AppendScalar(std::string& out, int32_t type, std::string_view value) {
+    switch (type) {
         case JSON类型_文本:
         case JSON类型_未定:
             // Stored text is already escaped as it was read or set.
             out.push_back('"');
-            out += node.值;
+            out += value;
             out.push_back('"');
             break;
         case JSON类型_空:
             out += "null";
             break;
         case JSON类型_逻辑:
-            out += json_detail::LowerAscii(node.值);
+            out += json_detail::LowerAscii(value);
             break;
         default:
-            out += node.值;
+            out += value;
     }
 }
 
@@ -62,8 +62,8 @@ int JSON文档::取JSON文本(std::string_view 路径, int 节点号, std::strin
         needComma = true;
     };
     for (size_t k = first; k < end; ++k) {
-        const JSON节点& node = 节点表_[k];
-        while (!open.empty() && node.层级 < open.back().memberDepth) {
+        const json_detail::StoredNode& node = 节点表_[k];
+        while (!open.empty() && node.depth < open.back().memberDepth) {
             close();
         }
         if (needComma) {
@@ -75,29 +75,29 @@ int JSON文档::取JSON文本(std::string_view 路径, int 节点号, std::strin
         if (格式化) {
             AppendTabs(out, opened);
         }
-        if (node.父类型 == JSON父类型_对象) {
+        if (node.parentKind == JSON父类型_对象) {
             out.push_back('"');
-            out += node.名称;
+            out += 节点表_.Name(node);
             out += "\":";
             if (格式化) {
                 out.push_back('\t');
             }
         }
-        if (node.类型 == JSON类型_对象 || node.类型 == JSON类型_数组) {
+        if (node.type == JSON类型_对象 || node.type == JSON类型_数组) {
             ++opened;
-            if (格式化 && node.父类型 == JSON父类型_对象) {
+            if (格式化 && node.parentKind == JSON父类型_对象) {
                 out += "\r\n";
                 AppendTabs(out, opened - 1);
             }
-            const bool object = node.类型 == JSON类型_对象;
+            const bool object = node.type == JSON类型_对象;
             out.push_back(object ? '{' : '[');
             if (格式化) {
                 out += "\r\n";
             }
-            open.push_back(Open{object, node.层级 + 1});
+            open.push_back(Open{object, node.depth + 1});
             needComma = false;
         } else {
-            AppendScalar(out, node);
+            AppendScalar(out, node.type, 节点表_.Value(node));
             needComma = true;
         }
     }
@@ -121,10 +121,10 @@ std::string JSON文档::取节点路径(int 节点号) const {
     auto position = static_cast<uint32_t>(节点号) - 1;
     for (uint32_t parent = index.Parent(节点表_, position); parent != PathIndex::kNone;
          position = parent, parent = index.Parent(节点表_, position)) {
-        const JSON节点& node = 节点表_[position];
-        const bool element = node.父类型 == JSON父类型_数组;
+        const bool element = 节点表_[position].parentKind == JSON父类型_数组;
+        const std::string_view name = 节点表_.Name(position);
         const bool dotted = !element && index.Parent(节点表_, parent) != PathIndex::kNone;
-        pieces.push_back(dotted ? "." + node.名称 : node.名称);
+        pieces.push_back(dotted ? "." + std::string(name) : std::string(name));
     }
     std::string path;
     for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {

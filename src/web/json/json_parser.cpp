@@ -4,6 +4,7 @@
 #include "web/json/json_messages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace corvane {
@@ -39,8 +40,7 @@ int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool �
     // A node takes a few dozen bytes of text in real replies. Reserving room for one node per
     // 8 bytes saves the regrowth copies; pages that stay unused are never touched.
     constexpr size_t kMostReserved = size_t{1} << 21;
-    节点表_.reserve(std::min(字节集.size() / 8, kMostReserved));
-    层级表_.reserve(节点表_.capacity());
+    节点表_.Reserve(std::min(字节集.size() / 8, kMostReserved), 字节集.size());
     (void)加入json字节集(字节集, std::nullopt, 顶级命名);
     补全结束符();
     return 错误码_;
@@ -171,13 +171,10 @@ void JSON文档::FeedByte(uint8_t byte) {
     }
     if (节点表_.empty()) {
         if (byte == '{' || byte == '[') {
-            JSON节点 root;
-            root.层级 = 1;
-            root.类型 = byte == '{' ? JSON类型_对象 : JSON类型_数组;
-            节点表_.push_back(std::move(root));
-            if (层级表有效_) {
-                层级表_.push_back(1);
-            }
+            json_detail::StoredNode root;
+            root.depth = 1;
+            root.type = byte == '{' ? JSON类型_对象 : JSON类型_数组;
+            节点表_.Nodes().push_back(root);
             集_节点索引组.assign(2, 1);  // a base entry and the root's own
             当前层级_ = 2;
             分隔状态_ = 0;
@@ -205,7 +202,7 @@ bool JSON文档::补全结束符() {
     TableChanged();
     const bool strict = 严格_;
     严格_ = false;
-    const size_t keep = 顶级命名_ && 节点表_[0].父类型 == JSON父类型_对象 ? 1 : 0;
+    const size_t keep = 顶级命名_ && 节点表_[0].parentKind == JSON父类型_对象 ? 1 : 0;
     const size_t open = 状态栈_.size() > keep ? 状态栈_.size() - keep : 0;
     for (size_t step = 0; step < open && 状态栈_.size() > keep; ++step) {
         switch (状态栈_.back()) {
@@ -250,9 +247,9 @@ void JSON文档::RaiseError(int code, std::string message) {
     错误信息_ = std::move(message);
 }
 
-JSON节点& JSON文档::LastNode() {
+json_detail::StoredNode& JSON文档::LastNode() {
     if (节点表_.empty()) {
-        废弃节点_ = JSON节点{};
+        废弃节点_ = json_detail::StoredNode{};
         return 废弃节点_;
     }
     return 节点表_.back();
@@ -301,17 +298,19 @@ void JSON文档::CloseContainer(bool isObject) {
         members = counters[static_cast<size_t>(当前层级_)];
         counters[static_cast<size_t>(当前层级_)] = 0;
     }
-    std::string& value = 节点表_[static_cast<size_t>(n) - 1].值;
-    value.assign(isObject ? "{ " : "[ ");
-    value += std::to_string(members);
-    value += isObject ? " }" : " ]";
+    char value[32] = {isObject ? '{' : '[', ' '};
+    char* end = std::to_chars(value + 2, value + sizeof(value) - 2, members).ptr;
+    *end++ = ' ';
+    *end++ = isObject ? '}' : ']';
+    节点表_.SetValue(节点表_[static_cast<size_t>(n) - 1],
+                     std::string_view(value, static_cast<size_t>(end - value)));
     当前层级_ -= 1;
     Pop();
     分隔状态_ = 1;
 }
 
 void JSON文档::EndString() {
-    LastNode().值 = 文本缓冲_;
+    节点表_.SetValue(LastNode(), 文本缓冲_);
     Pop();
     分隔状态_ = 1;
     转义待定_ = false;
@@ -341,36 +340,38 @@ void JSON文档::新建节点(uint8_t 种类) {
     TableChanged();
     const uint8_t parentState = TopState();
     状态栈_.push_back(种类);
-    JSON节点& node = 节点表_.emplace_back();
+    json_detail::StoredNode& node = 节点表_.Nodes().emplace_back();
     auto nameAsElement = [&](int32_t depth) {
         int32_t& counter = Counter(数组计数_, depth);
         Increment(counter);
-        node.名称 = json_detail::ElementName(static_cast<long long>(counter) - 1);
-        node.父类型 = JSON父类型_数组;
+        char name[24];
+        name[0] = '[';
+        char* end =
+            std::to_chars(name + 1, name + sizeof(name) - 1, static_cast<int64_t>(counter) - 1).ptr;
+        *end++ = ']';
+        节点表_.SetName(node, std::string_view(name, static_cast<size_t>(end - name)));
+        node.parentKind = JSON父类型_数组;
     };
     if (种类 == k对象值_准备获取 && parentState == k方括号) {
         nameAsElement(当前层级_);
     } else if (种类 == k大括号) {
-        node.类型 = JSON类型_对象;
-        node.层级 = 当前层级_;
+        node.type = JSON类型_对象;
+        node.depth = 当前层级_;
         当前层级_ += 1;
-        node.值 = "{ 0 }";
+        节点表_.SetValue(node, "{ 0 }");
         if (parentState == k方括号) {
-            nameAsElement(node.层级);
+            nameAsElement(node.depth);
         }
     } else if (种类 == k方括号) {
-        node.类型 = JSON类型_数组;
+        node.type = JSON类型_数组;
         当前层级_ += 1;
-        node.值 = "[ 0 ]";
+        节点表_.SetValue(node, "[ 0 ]");
     } else if (种类 == k对象名_获取 && parentState == k大括号) {
         Increment(Counter(对象计数_, 当前层级_));
-        node.父类型 = JSON父类型_对象;
+        node.parentKind = JSON父类型_对象;
     }
-    if (node.层级 == 0) {
-        node.层级 = 当前层级_;
-    }
-    if (层级表有效_) {
-        层级表_.push_back(node.层级);
+    if (node.depth == 0) {
+        node.depth = 当前层级_;
     }
     文本缓冲_.clear();
     集_节点索引组.push_back(static_cast<int32_t>(节点表_.size()));
@@ -434,7 +435,7 @@ void JSON文档::对象名_获取(uint8_t 字节) {
     TableChanged();
     if (名称无引号_ && (字节 == ',' || 字节 == '}' || 字节 == ']')) {
         // A bare name ended by a separator: the member has no value.
-        LastNode().名称 = 文本缓冲_;
+        节点表_.SetName(LastNode(), 文本缓冲_);
         SetTopState(k对象值_准备获取);
         return 对象值_准备获取(字节 == ']' ? '}' : 字节);
     }
@@ -443,7 +444,7 @@ void JSON文档::对象名_获取(uint8_t 字节) {
                           ErrorMessage(json_detail::kErrorControlInName));
     }
     if (字节 == '"' || 字节 == '\n' || 字节 == '\r' || (名称无引号_ && 字节 == ':')) {
-        LastNode().名称 = 文本缓冲_;
+        节点表_.SetName(LastNode(), 文本缓冲_);
         SetTopState(k对象值_等待冒号);
         return;
     }
@@ -527,13 +528,13 @@ void JSON文档::对象值_准备获取(uint8_t 字节) {
             分隔状态_ = 0;
             文本缓冲_.clear();
             SetTopState(k大括号);
-            LastNode().类型 = JSON类型_对象;
+            LastNode().type = JSON类型_对象;
             当前层级_ += 1;
             return;
         case '[':
             分隔状态_ = 0;
             文本缓冲_.clear();
-            LastNode().类型 = JSON类型_数组;
+            LastNode().type = JSON类型_数组;
             SetTopState(k方括号);
             当前层级_ += 1;
             return;
@@ -546,9 +547,9 @@ void JSON文档::对象值_准备获取(uint8_t 字节) {
                     json_detail::kErrorMissingValue,
                     ErrorMessage(json_detail::kErrorMissingValue, {std::string_view(&found, 1)}));
             }
-            JSON节点& node = LastNode();
-            node.类型 = JSON类型_空;
-            node.值.clear();
+            json_detail::StoredNode& node = LastNode();
+            node.type = JSON类型_空;
+            node.valueLength = 0;
             Pop();
             if (字节 == '}') {
                 大括号('}');
@@ -564,7 +565,7 @@ void JSON文档::对象值_准备获取(uint8_t 字节) {
         case '"':
             分隔状态_ = 0;
             文本缓冲_.clear();
-            LastNode().类型 = JSON类型_文本;
+            LastNode().type = JSON类型_文本;
             SetTopState(k对象值_获取文本);
             return;
         default:
@@ -593,26 +594,26 @@ void JSON文档::对象值_获取其他(uint8_t 字节) {
             return;
     }
     std::string value = 文本缓冲_;
-    JSON节点& node = LastNode();
+    json_detail::StoredNode& node = LastNode();
     if (JSON_是否数值(value)) {
-        node.类型 = JSON类型_数值;
+        node.type = JSON类型_数值;
     } else {
         if (!严格_) {
             value = json_detail::LowerAscii(value);
         }
         if (value == "true" || value == "false") {
-            node.类型 = JSON类型_逻辑;
+            node.type = JSON类型_逻辑;
         } else if (value == "null" || (value.empty() && !严格_)) {
-            node.类型 = JSON类型_空;
+            node.type = JSON类型_空;
         } else if (严格_) {
-            node.类型 = JSON类型_未定;
+            node.type = JSON类型_未定;
             return RaiseError(json_detail::kErrorUnknownToken,
                               ErrorMessage(json_detail::kErrorUnknownToken, {value}));
         } else {
-            node.类型 = JSON类型_未定;
+            node.type = JSON类型_未定;
         }
     }
-    node.值 = std::move(value);
+    节点表_.SetValue(node, value);
     uint8_t closer = 字节;
     if ((字节 == '}' || 字节 == ']') && 状态栈_.size() >= 2) {
         const uint8_t enclosing = 状态栈_[状态栈_.size() - 2];

@@ -35,18 +35,13 @@ void PathIndex::Drop() {
     recordedLevels_ = 0;
 }
 
-void PathIndex::Build(const std::vector<JSON节点>& nodes, const std::vector<int32_t>* depths) {
+void PathIndex::Build(const NodeTable& nodes) {
     Invalidate();
     const auto count = static_cast<uint32_t>(nodes.size());
-    std::vector<int32_t> copied;
-    if (depths == nullptr) {
-        copied.reserve(count);
-        for (const JSON节点& node : nodes) {
-            copied.push_back(node.层级);
-        }
-        depths = &copied;
+    std::vector<int32_t> depth(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        depth[k] = nodes[k].depth;
     }
-    const int32_t* depth = depths->data();
     end_.assign(count, count);
     std::vector<uint32_t> open;
     bool shallowInside = false;  // a node of depth below 2 after the first
@@ -78,12 +73,12 @@ void PathIndex::Build(const std::vector<JSON节点>& nodes, const std::vector<in
     valid_ = true;
 }
 
-uint32_t PathIndex::Parent(const std::vector<JSON节点>& nodes, size_t position) {
+uint32_t PathIndex::Parent(const NodeTable& nodes, size_t position) {
     if (parent_.size() != nodes.size()) {
         parent_.assign(nodes.size(), kNone);
         std::vector<uint32_t> open;
         for (uint32_t k = 0; k < nodes.size(); ++k) {
-            while (!open.empty() && nodes[open.back()].层级 >= nodes[k].层级) {
+            while (!open.empty() && nodes[open.back()].depth >= nodes[k].depth) {
                 open.pop_back();
             }
             parent_[k] = open.empty() ? kNone : open.back();
@@ -93,7 +88,7 @@ uint32_t PathIndex::Parent(const std::vector<JSON节点>& nodes, size_t position
     return parent_[position];
 }
 
-void PathIndex::NameBranch(const std::vector<JSON节点>& nodes, uint32_t begin, uint32_t end,
+void PathIndex::NameBranch(const NodeTable& nodes, uint32_t begin, uint32_t end,
                            int32_t memberDepth) {
     named_[begin] = 1;
     std::vector<uint32_t> members;
@@ -103,8 +98,8 @@ void PathIndex::NameBranch(const std::vector<JSON节点>& nodes, uint32_t begin,
             ++j;
             continue;
         }
-        if (nodes[j].层级 == memberDepth) {
-            elements = elements && IsElementName(nodes[j].名称, members.size());
+        if (nodes[j].depth == memberDepth) {
+            elements = elements && IsElementName(nodes.Name(j), members.size());
             members.push_back(j);
         }
         j = BranchEnd(j);
@@ -119,7 +114,7 @@ void PathIndex::NameBranch(const std::vector<JSON节点>& nodes, uint32_t begin,
     auto& table = names_[begin];
     std::unordered_map<std::string_view, uint32_t> lastOfName;
     for (const uint32_t j : members) {
-        const std::string_view name = nodes[j].名称;
+        const std::string_view name = nodes.Name(j);
         auto [last, isNew] = lastOfName.try_emplace(name, j);
         if (isNew) {
             table.emplace(name, j);
@@ -130,7 +125,7 @@ void PathIndex::NameBranch(const std::vector<JSON节点>& nodes, uint32_t begin,
     }
 }
 
-PathIndex::Frame PathIndex::Enter(const std::vector<JSON节点>& nodes, uint32_t begin, uint32_t end,
+PathIndex::Frame PathIndex::Enter(const NodeTable& nodes, uint32_t begin, uint32_t end,
                                   int32_t memberDepth, std::string_view part) {
     if (end - begin <= kNamedBranchSpan) {
         return Frame{begin, end, begin, false, false};
@@ -151,7 +146,7 @@ PathIndex::Frame PathIndex::Enter(const std::vector<JSON节点>& nodes, uint32_t
     return Frame{begin, end, hit == table.end() ? kNone : hit->second, true, false};
 }
 
-uint32_t PathIndex::Next(const std::vector<JSON节点>& nodes, Frame& frame, int32_t memberDepth,
+uint32_t PathIndex::Next(const NodeTable& nodes, Frame& frame, int32_t memberDepth,
                          std::string_view part) const {
     if (frame.named) {
         const uint32_t hit = frame.cursor;
@@ -167,15 +162,15 @@ uint32_t PathIndex::Next(const std::vector<JSON节点>& nodes, Frame& frame, int
             continue;
         }
         frame.cursor = BranchEnd(j);
-        if (nodes[j].层级 == memberDepth && nodes[j].名称 == part) {
+        if (nodes[j].depth == memberDepth && nodes.Name(j) == part) {
             return j;
         }
     }
     return kNone;
 }
 
-uint32_t PathIndex::Find(const std::vector<JSON节点>& nodes,
-                         std::span<const std::string_view> parts, size_t lowest) {
+uint32_t PathIndex::Find(const NodeTable& nodes, std::span<const std::string_view> parts,
+                         size_t lowest) {
     const auto count = static_cast<uint32_t>(nodes.size());
     if (count < 2 || parts.empty()) {
         return kNone;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "web/json/json_node.h"
+#include "web/json/json_node_table.h"
 
 #include <cstdint>
 #include <span>
@@ -26,19 +26,18 @@ public:
             Drop();
         }
     }
-    // depths, when given, holds the depth of every node, read instead of the records.
-    void Build(const std::vector<JSON节点>& nodes, const std::vector<int32_t>* depths = nullptr);
+    void Build(const NodeTable& nodes);
 
     // The nearest earlier node with a smaller depth; kNone when there is none.
-    [[nodiscard]] uint32_t Parent(const std::vector<JSON节点>& nodes, size_t position);
+    [[nodiscard]] uint32_t Parent(const NodeTable& nodes, size_t position);
     // The first later node whose depth is at most this node's depth (the table size if none).
     [[nodiscard]] uint32_t SubtreeEnd(size_t position) const { return end_[position]; }
 
     // The first node in document order, at or after 0-based position lowest, whose chain of names
     // from the root's members down matches the parts; kNone if none. Nodes of depth 1 and the
     // first node take no part in the match, as if absent.
-    [[nodiscard]] uint32_t Find(const std::vector<JSON节点>& nodes,
-                                std::span<const std::string_view> parts, size_t lowest);
+    [[nodiscard]] uint32_t Find(const NodeTable& nodes, std::span<const std::string_view> parts,
+                                size_t lowest);
 
 private:
     void Drop();
@@ -51,15 +50,14 @@ private:
         bool unique;      // ... and no other member has the same name
     };
 
-    [[nodiscard]] bool Takes(const std::vector<JSON节点>& nodes, size_t position) const {
-        return position > 0 && nodes[position].层级 >= 2;
+    [[nodiscard]] bool Takes(const NodeTable& nodes, size_t position) const {
+        return position > 0 && nodes[position].depth >= 2;
     }
-    [[nodiscard]] Frame Enter(const std::vector<JSON节点>& nodes, uint32_t begin, uint32_t end,
+    [[nodiscard]] Frame Enter(const NodeTable& nodes, uint32_t begin, uint32_t end,
                               int32_t memberDepth, std::string_view part);
-    [[nodiscard]] uint32_t Next(const std::vector<JSON节点>& nodes, Frame& frame,
-                                int32_t memberDepth, std::string_view part) const;
-    void NameBranch(const std::vector<JSON节点>& nodes, uint32_t begin, uint32_t end,
-                    int32_t memberDepth);
+    [[nodiscard]] uint32_t Next(const NodeTable& nodes, Frame& frame, int32_t memberDepth,
+                                std::string_view part) const;
+    void NameBranch(const NodeTable& nodes, uint32_t begin, uint32_t end, int32_t memberDepth);
     [[nodiscard]] uint32_t BranchEnd(size_t position) const {
         return branchEnd_.empty() ? end_[position] : branchEnd_[position];
     }

@@ -29,8 +29,8 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
     return parts;
 }
 
-bool IsContainer(const JSON节点& node) {
-    return node.类型 == JSON类型_对象 || node.类型 == JSON类型_数组;
+bool IsContainer(const json_detail::StoredNode& node) {
+    return node.type == JSON类型_对象 || node.type == JSON类型_数组;
 }
 
 }  // namespace
@@ -71,9 +71,9 @@ size_t JSON文档::SubtreeEnd(size_t position) const {
 std::vector<size_t> JSON文档::DirectMembers(size_t container) const {
     std::vector<size_t> members;
     const size_t end = SubtreeEnd(container);
-    const int32_t memberDepth = 节点表_[container].层级 + 1;
+    const int32_t memberDepth = 节点表_[container].depth + 1;
     for (size_t j = container + 1; j < end; j = SubtreeEnd(j)) {
-        if (节点表_[j].层级 == memberDepth) {
+        if (节点表_[j].depth == memberDepth) {
             members.push_back(j);
         }
     }
@@ -81,29 +81,32 @@ std::vector<size_t> JSON文档::DirectMembers(size_t container) const {
 }
 
 int JSON文档::取全部节点(std::vector<JSON节点>& 节点组) const {
-    节点组 = 节点表_;
+    节点组 = 节点表_.Records(0, 节点表_.size());
     return static_cast<int>(节点表_.size());
 }
 
 int JSON文档::取全部节点_交换变量(std::vector<JSON节点>& 节点组) {
-    EditedTable();
-    节点表_.swap(节点组);
+    // The table is kept in its own form, so the exchange converts both ways.
+    TableChanged();
+    std::vector<JSON节点> mine = 节点表_.Records(0, 节点表_.size());
+    节点表_.Assign(节点组);
+    节点组 = std::move(mine);
     return static_cast<int>(节点组.size());
 }
 
 JSON节点 JSON文档::取节点(std::string_view 路径, int 节点号, int* 找到的节点号) const {
     const int n = Resolve(路径, 节点号, 找到的节点号);
-    return n == 0 ? JSON节点{} : 节点表_[static_cast<size_t>(n) - 1];
+    return n == 0 ? JSON节点{} : 节点表_.Record(static_cast<size_t>(n) - 1);
 }
 
 int JSON文档::取成员数(std::string_view 路径, int 节点号, int* 找到的节点号) const {
     const int n = Resolve(路径, 节点号, 找到的节点号);
     // Not found: count the nodes of depth 1 from the first node on.
-    const int32_t wanted = n != 0 ? 节点表_[static_cast<size_t>(n) - 1].层级 + 1 : 1;
+    const int32_t wanted = n != 0 ? 节点表_[static_cast<size_t>(n) - 1].depth + 1 : 1;
     int members = 0;
     // A deeper node is passed over with its whole sub-tree, which is deeper still.
     for (size_t j = static_cast<size_t>(n); j < 节点表_.size(); j = SubtreeEnd(j)) {
-        const int32_t depth = 节点表_[j].层级;
+        const int32_t depth = 节点表_[j].depth;
         if (depth < wanted) {
             break;
         }
@@ -134,8 +137,7 @@ int JSON文档::取分支节点(std::string_view 路径, int 节点号, std::vec
     const auto position = static_cast<size_t>(n) - 1;
     const size_t first = 包含自身 ? position : position + 1;
     const size_t end = SubtreeEnd(position);
-    节点组.assign(节点表_.begin() + static_cast<std::ptrdiff_t>(first),
-                  节点表_.begin() + static_cast<std::ptrdiff_t>(end));
+    节点组 = 节点表_.Records(first, end);
     return static_cast<int>(end - first);
 }
 
@@ -149,10 +151,12 @@ int JSON文档::取分支节点_交换变量(std::string_view 路径, int 节点
     const auto position = static_cast<size_t>(n) - 1;
     const size_t first = 包含自身 ? position : position + 1;
     const size_t end = SubtreeEnd(position);
-    EditedTable();
+    TableChanged();
     节点组.resize(end - first);
     for (size_t i = first; i < end; ++i) {
-        std::swap(节点表_[i], 节点组[i - first]);
+        JSON节点 mine = 节点表_.Record(i);
+        节点表_[i] = 节点表_.Store(节点组[i - first]);
+        节点组[i - first] = std::move(mine);
     }
     return static_cast<int>(end - first);
 }
@@ -163,24 +167,26 @@ std::string JSON文档::取文本(std::string_view 路径, int 节点号, int* �
     if (n == 0) {
         return {};
     }
-    const JSON节点& node = 节点表_[static_cast<size_t>(n) - 1];
+    const json_detail::StoredNode& node = 节点表_[static_cast<size_t>(n) - 1];
     if (类型 != nullptr) {
-        *类型 = node.类型;
+        *类型 = node.type;
     }
+    const std::string_view value = 节点表_.Value(node);
     if (!解码) {
-        return node.值;
+        return std::string(value);
     }
-    switch (node.类型) {
+    switch (node.type) {
         case JSON类型_文本:
-            return JSON_解码转义(node.值);
+            return JSON_解码转义(value);
         case JSON类型_逻辑:
-            return json_detail::LowerAscii(node.值);
+            return json_detail::LowerAscii(value);
         case JSON类型_对象:
         case JSON类型_数组:
             // "{ 12 }" gives 12
-            return node.值.size() >= 4 ? node.值.substr(2, node.值.size() - 4) : std::string();
+            return value.size() >= 4 ? std::string(value.substr(2, value.size() - 4))
+                                     : std::string();
         default:
-            return node.值;
+            return std::string(value);
     }
 }
 
