@@ -44,6 +44,13 @@ TEST(JsonLenientParse, RepairsMalformedInput) {
         {" \r\n\t{}", "|{ 0 }|1|4|0\n"},
         {"", ""},
         {"callback(", ""},
+        // A string ended by a line break after a backslash leaves no escape pending behind.
+        {"{\"a\":\"x\\\n,\"b\":\"\"}", "|{ 2 }|1|4|0\na|x\\|2|2|4\nb||2|2|4\n"},
+        // Lower case touches ASCII letters only, not the second byte of a character.
+        {"{\"a\":X\x81\x41"
+         "B}",
+         "|{ 1 }|1|4|0\na|x\x81\x41"
+         "b|2|0|4\n"},
     };
     for (const ParseCase& c : cases) {
         JSON文档 document;
