@@ -67,8 +67,11 @@ MainWindow::MainWindow(ShellServices services)
     tabs->addTab(QStringLiteral("下载列表"));
     tabs->addTab(QStringLiteral("已完成"));
     tabs->setDrawBase(false);
-    tabs->move(0, 0);
-    tabs->resize(tabs->sizeHint().width(), 22);
+    tabs->setExpanding(false);
+    tabs->setUsesScrollButtons(false);
+    tabs->setElideMode(Qt::ElideNone);
+    // The tabs lie above the pages' controls, which start 24 pixels down.
+    tabs->setGeometry(0, 0, f.选择夹2->width(), 22);
     tabs->raise();
     connect(tabs, &QTabBar::currentChanged, f.选择夹2, &QStackedWidget::setCurrentIndex);
 
