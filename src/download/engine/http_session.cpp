@@ -135,7 +135,6 @@ TransferEnd HttpSession::Get(const std::string& address,
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_OUT_OF_MEMORY:
             return TransferEnd::Refused;
         default:
