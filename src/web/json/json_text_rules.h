@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,16 @@ namespace json_detail {
 // True for a byte that may follow a lead byte (second byte of a two- or four-byte character).
 [[nodiscard]] constexpr bool IsTrailByte(unsigned char byte) {
     return (byte >= 0x30 && byte <= 0x39) || (byte >= 0x40 && byte <= 0xFE && byte != 0x7F);
+}
+
+// Space, tab, line feed and carriage return.
+[[nodiscard]] constexpr bool IsWhitespace(unsigned char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
+}
+
+// Counters of bytes, lines and elements wrap instead of overflowing on inputs beyond 2 GiB.
+constexpr void WrappingIncrement(int32_t& counter) {
+    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
 }
 
 // ASCII letters in lower case; the bytes of multi-byte characters are left alone, so a trail
