@@ -7,10 +7,6 @@
 
 namespace corvane {
 
-std::string NoticePageUrl(std::string_view host) {
-    return "http://" + std::string(host) + "/notice.html";
-}
-
 NoticeInfo ParseNotice(std::string_view page) {
     return {TextBetween(page, "[软件版本]", "[/软件版本]"),
             TextBetween(page, "[软件下载地址1]", "[/软件下载地址1]")};

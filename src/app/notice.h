@@ -19,9 +19,6 @@ struct NoticeInfo {
 // A plain GET: the reply body, or nothing on any failure.
 using HttpGet = std::function<std::optional<std::string>(const std::string& url)>;
 
-// The address of the notice page on the maker's host (host[:port]).
-[[nodiscard]] std::string NoticePageUrl(std::string_view host);
-
 // The tagged fields of a notice page already in internal text. Each value is the text between
 // the first opening tag and the first closing tag after it, unchanged; empty when a tag is
 // missing.

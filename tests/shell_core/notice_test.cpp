@@ -30,7 +30,9 @@ public:
     }
 
     void SetPage(std::string utf8Page) { page_ = std::move(utf8Page); }
-    [[nodiscard]] std::string Host() const { return "127.0.0.1:" + std::to_string(port_); }
+    [[nodiscard]] std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/notice.html";
+    }
 
 private:
     httplib::Server server_;
@@ -92,7 +94,7 @@ TEST(NoticeCheck, ReadsTheServedPage) {
     NoticeServer server;
     for (const NoticeCase& c : cases) {
         server.SetPage(c.utf8Page);
-        const NoticeResult result = CheckNotice(PlainGet, NoticePageUrl(server.Host()));
+        const NoticeResult result = CheckNotice(PlainGet, server.Url());
         EXPECT_EQ(result.notice.latestVersion, c.expected.latestVersion) << c.name;
         EXPECT_EQ(result.notice.updateUrl, c.expected.updateUrl) << c.name;
         EXPECT_EQ(result.statusText, c.status) << c.name;
@@ -100,12 +102,12 @@ TEST(NoticeCheck, ReadsTheServedPage) {
 }
 
 TEST(NoticeCheck, NoServerLeavesEverythingEmpty) {
-    std::string host;
+    std::string url;
     {
         NoticeServer gone;
-        host = gone.Host();
+        url = gone.Url();
     }
-    const NoticeResult result = CheckNotice(PlainGet, NoticePageUrl(host));
+    const NoticeResult result = CheckNotice(PlainGet, url);
     EXPECT_EQ(result.notice.latestVersion, "");
     EXPECT_EQ(result.notice.updateUrl, "");
     EXPECT_FALSE(result.statusText.has_value());
