@@ -26,7 +26,8 @@ namespace corvane {
 // count selects that node and the path is ignored; any other number (callers pass 0) looks the
 // path up. An optional out node number receives the resolved number, 0 when nothing was found.
 //
-// Typical use:
+// Typical use, with 回复 the reply converted to the program's code page (Utf8ToGbk) and without
+// its JSONP wrapper (UnwrapJsonp):
 //     JSON文档 文档;
 //     if (文档.解析(回复) != 0) { /* not a reply */ }
 //     const int 数量 = 文档.取成员数("data.song.list");
