@@ -29,10 +29,13 @@ int JSON文档::解析(std::string_view 文本, bool 严格, bool 顶级命名) 
 int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool 顶级命名) {
     初始化();
     严格_ = 严格;
-    // A node takes a few dozen bytes of text in real replies. Reserving room for one node per
-    // 8 bytes saves the regrowth copies; pages that stay unused are never touched.
-    constexpr size_t kMostReserved = size_t{1} << 21;
-    节点表_.Reserve(std::min(字节集.size() / 8, kMostReserved), 字节集.size());
+    // A node takes a few dozen bytes of text in real replies, and its texts take at most the
+    // bytes of the reply. Reserving that much saves regrowth copies; pages that stay unused are
+    // never touched. The caps keep a huge hostile text from asking for a huge block at once.
+    constexpr size_t kMostNodesReserved = size_t{1} << 21;
+    constexpr size_t kMostTextReserved = size_t{64} << 20;
+    节点表_.Reserve(std::min(字节集.size() / 8, kMostNodesReserved),
+                    std::min(字节集.size(), kMostTextReserved));
     (void)加入json字节集(字节集, std::nullopt, 顶级命名);
     补全结束符();
     return 错误码_;
