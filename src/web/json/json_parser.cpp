@@ -29,9 +29,9 @@ int JSON文档::解析(std::string_view 文本, bool 严格, bool 顶级命名) 
 int JSON文档::解析字节集(std::string_view 字节集, bool 严格, bool 顶级命名) {
     初始化();
     严格_ = 严格;
-    // A node takes a few dozen bytes of text in real replies, and its texts take at most the
-    // bytes of the reply. Reserving that much saves regrowth copies; pages that stay unused are
-    // never touched. The caps keep a huge hostile text from asking for a huge block at once.
+    // A node takes a few dozen bytes of text in real replies, and the texts of the nodes take
+    // about as many bytes as the reply. Reserving that much saves regrowth copies; pages that
+    // stay unused are never touched. The caps keep a huge text from asking for a huge block.
     constexpr size_t kMostNodesReserved = size_t{1} << 21;
     constexpr size_t kMostTextReserved = size_t{64} << 20;
     节点表_.Reserve(std::min(字节集.size() / 8, kMostNodesReserved),
