@@ -1,6 +1,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -116,37 +117,66 @@ TEST(EngineFaults, AFileThatChangesOnTheServerFailsTheTask) {
     EXPECT_EQ(probe.WaitForFinal().status, -1);
 }
 
-// A 206 whose Content-Range names the range one byte early, consistent in itself and inside the
-// block: its bytes belong one place earlier, and writing them where they were asked for would
-// shift the whole block.
-TEST(EngineFaults, APartialReplyThatStartsElsewhereIsNeverWritten) {
-    testing::TempFolder folder;
-    testing::StreamTestServer server;
-    server.SetReplyEditor([](const httplib::Request&, httplib::Response& response) {
-        const auto range = ParseContentRange(response.get_header_value("Content-Range"));
-        if (response.status != 206 || !range || range->first == 0) {
-            return;
-        }
+// Replies to the second block that lie in ways the stream faults do not cover. Each is refused
+// before any of its bytes is written: block 1 arrives whole and the rest stays zero.
+TEST(EngineFaults, ALyingReplyToABlockIsNeverWritten) {
+    using Edit = std::function<void(httplib::Response&, const ContentRange&)>;
+    const auto setRange = [](httplib::Response& response, int64_t first, int64_t last,
+                             int64_t total) {
         response.headers.erase("Content-Range");
-        response.set_header("Content-Range", "bytes " + std::to_string(range->first - 1) + "-" +
-                                                 std::to_string(range->last - 1) + "/" +
-                                                 std::to_string(range->total));
-    });
-    MultiTaskDownloader engine;
-    std::string destination = InternalPath(folder.Path() / "early.flac");
-    testing::DownloadProbe probe;
-    ASSERT_GT(engine.CreateTask(server.Url("early", 2 * BLOCK_SIZE + 100), destination, 1,
-                                probe.Callback(), true),
-              0);
-    EXPECT_EQ(probe.WaitForFinal().status, -1);
-    // Block 1 came whole; not one byte of the shifted replies reached the file.
-    std::ifstream file(NativePath(destination), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(bytes.size(), static_cast<size_t>(2 * BLOCK_SIZE + 100));
+        response.set_header("Content-Range", "bytes " + std::to_string(first) + "-" +
+                                                 std::to_string(last) + "/" +
+                                                 std::to_string(total));
+    };
+    const std::pair<const char*, Edit> cases[] = {
+        // Consistent in itself and inside the block, but one byte early: written where it was
+        // asked for, it would shift the whole block.
+        {"range one byte early",
+         [&](httplib::Response& response, const ContentRange& range) {
+             setRange(response, range.first - 1, range.last - 1, range.total);
+         }},
+        {"another total size",
+         [&](httplib::Response& response, const ContentRange& range) {
+             setRange(response, range.first, range.last, range.total + 1);
+         }},
+        {"compressed body",
+         [](httplib::Response& response, const ContentRange&) {
+             response.set_header("Content-Encoding", "gzip");
+         }},
+        // A 200 claims the whole file from byte 0; this one carries only the block.
+        {"200 with the block's bytes",
+         [](httplib::Response& response, const ContentRange&) {
+             response.status = 200;
+             response.headers.erase("Content-Range");
+         }},
+    };
+    const int64_t size = 2 * BLOCK_SIZE + 100;
     std::string firstBlock(BLOCK_SIZE, '\0');
-    vesk_sim::FillStreamBytes("early", 0, firstBlock.data(), firstBlock.size());
-    EXPECT_EQ(bytes.substr(0, BLOCK_SIZE), firstBlock);
-    EXPECT_EQ(bytes.find_first_not_of('\0', BLOCK_SIZE), std::string::npos);
+    vesk_sim::FillStreamBytes("lying", 0, firstBlock.data(), firstBlock.size());
+    testing::TempFolder folder;
+    MultiTaskDownloader engine;
+    for (const auto& [what, edit] : cases) {
+        SCOPED_TRACE(what);
+        testing::StreamTestServer server;
+        server.SetReplyEditor([&edit](const httplib::Request&, httplib::Response& response) {
+            const auto range = ParseContentRange(response.get_header_value("Content-Range"));
+            if (response.status == 206 && range && range->first != 0) {
+                edit(response, *range);
+            }
+        });
+        std::string destination = InternalPath(folder.Path() / "lying.flac");
+        testing::DownloadProbe probe;
+        ASSERT_GT(
+            engine.CreateTask(server.Url("lying", size), destination, 1, probe.Callback(), true),
+            0);
+        EXPECT_EQ(probe.WaitForFinal().status, -1);
+        std::ifstream file(NativePath(destination), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(size));
+        EXPECT_EQ(bytes.substr(0, BLOCK_SIZE), firstBlock);
+        EXPECT_EQ(bytes.find_first_not_of('\0', BLOCK_SIZE), std::string::npos);
+    }
 }
 
 }  // namespace
