@@ -90,6 +90,17 @@ TEST_F(EngineDownload, ThreadCountIsLoweredToTheBlockCountAndRaisedToOne) {
     }
 }
 
+TEST_F(EngineDownload, RedirectsAreFollowedForTheSizeAndEveryBlock) {
+    std::string destination = Destination("moved.flac");
+    DownloadProbe probe;
+    const int64_t size = 2 * BLOCK_SIZE + 3;
+    ASSERT_GT(engine_.CreateTask(server_.RedirectingUrl("moved", size), destination, 2,
+                                 probe.Callback(), true),
+              0);
+    EXPECT_EQ(probe.WaitForFinal().status, 0);
+    EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("moved", size));
+}
+
 TEST_F(EngineDownload, AWorkerKeepsItsConnectionFromBlockToBlock) {
     std::string destination = Destination("reuse.flac");
     DownloadProbe probe;

@@ -26,6 +26,11 @@ public:
                     [this](const httplib::Request& request, httplib::Response& response) {
                         Serve(request, response);
                     });
+        server_.Get(R"(/r/([^/]+))",
+                    [](const httplib::Request& request, httplib::Response& response) {
+                        response.set_redirect("/s/" + request.matches[1].str() +
+                                              "?size=" + request.get_param_value("size"));
+                    });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) {
@@ -39,6 +44,12 @@ public:
 
     [[nodiscard]] std::string Url(const std::string& name, uint64_t size) const {
         return "http://127.0.0.1:" + std::to_string(port_) + "/s/" + name +
+               "?size=" + std::to_string(size);
+    }
+
+    // An address that redirects to Url(name, size).
+    [[nodiscard]] std::string RedirectingUrl(const std::string& name, uint64_t size) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/r/" + name +
                "?size=" + std::to_string(size);
     }
 
