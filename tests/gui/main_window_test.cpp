@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -231,9 +232,12 @@ TEST_F(MainWindowTest, RightClickOpensMenusOnlyOnASelectedRow) {
     window_->SongMenu()->hide();
 
     state_.lists.search.SelectRow(0);
+    QCursor::setPos(QPoint(210, 170));
     window_->SearchListRightClicked();
     EXPECT_EQ(state_.SongMenuSource, SongMenuList::Search);
     EXPECT_TRUE(window_->SongMenu()->isVisible());
+    EXPECT_EQ(window_->SongMenu()->pos(), QCursor::pos());
+    EXPECT_EQ(window_->SongMenu()->size(), QSize(172, 173));
 
     // Copying the song's details from the song menu.
     QApplication::clipboard()->clear();
@@ -255,13 +259,18 @@ TEST_F(MainWindowTest, ExitAsksOnlyWhileDownloadRowsRemain) {
     // A paused row: asked; No changes nothing, through the button and through the menu.
     state_.lists.download.AddRow(
         {{"1", ToInternal("晴天.flac"), ToInternal("已暂停"), "30MB", "40%", "7"}});
-    desktop_.answers = {false, false, true};
+    desktop_.answers = {false, false, false, true};
     QTest::mouseClick(f.图形按钮_关闭, Qt::LeftButton);
     emit window_->MainMenu()->exitChosen();
     EXPECT_EQ(desktop_.ended, 1);
     EXPECT_EQ(desktop_.asked, QStringList({question, question}));
     EXPECT_EQ(state_.lists.download.RowCount(), 1);
     EXPECT_TRUE(window_->isVisible());
+
+    // Closing from the window manager takes the same way out.
+    window_->close();
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(desktop_.asked.size(), 3);
 
     // Yes ends the program.
     emit window_->MainMenu()->exitChosen();
