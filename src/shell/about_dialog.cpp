@@ -31,6 +31,7 @@ AboutDialog::AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget
       openUrl_(std::move(openUrl)) {
     form_->setupUi(this);
     setFixedSize(size());
+    form_->标签1->setStyleSheet(QStringLiteral("color: white;"));  // on the green header
     form_->透明标签_打开官网->setCursor(Qt::PointingHandCursor);
     form_->透明标签_打开官网->installEventFilter(this);
     connect(form_->按钮_确定, &QPushButton::clicked, this, &QDialog::accept);
