@@ -266,6 +266,7 @@ void MainWindow::ApplyNotice(const NoticeResult& result) {
     if (result.statusText) {
         SetStatusText(1, ToQString(*result.statusText));
     }
+    emit noticeApplied();
 }
 
 void MainWindow::SearchListRightClicked() {

@@ -100,6 +100,8 @@ public:
 signals:
     // The left mouse button was released on the avatar 图片框_头像 (the sign-in starts).
     void avatarClicked();
+    // The notice check has reported, whatever it found.
+    void noticeApplied();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

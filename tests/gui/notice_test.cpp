@@ -20,16 +20,17 @@ const QString kUpdate = "版本：1.7 最新：点击更新";
 class NoticeTest : public ShellFixture {
 protected:
     // A window whose notice thread reads url through the real transport.
-    void StartWith(const std::string& url, const ServiceHosts& hosts) {
+    // A window whose notice thread reads url through the real transport; waits for its report.
+    void CheckWith(const std::string& url, const ServiceHosts& hosts) {
         const std::string caFile = hosts.extraCaFile;
+        reported_ = false;
         MakeWindow([caFile](const std::string& address) { return HttpGetBytes(address, caFile); },
                    url);
+        QObject::connect(window_.get(), &MainWindow::noticeApplied, [this] { reported_ = true; });
+        ASSERT_TRUE(WaitFor([this] { return reported_; })) << url;
     }
-    // Waits for the notice thread to report, or gives it time to leave the text alone.
-    QString SettledStatus() {
-        WaitFor([&] { return window_->StatusText(1) != kChecking; }, 5000);
-        return window_->StatusText(1);
-    }
+
+    bool reported_ = false;
 };
 
 TEST_F(NoticeTest, VersionOfTheServedPage) {
@@ -50,8 +51,8 @@ TEST_F(NoticeTest, VersionOfTheServedPage) {
         vesk_sim::SimulatorOptions options;
         options.noticeVersion = c.version;
         ASSERT_TRUE(service.Start(folder_.Path(), options));
-        StartWith(service.hosts.noticeUrl, service.hosts);
-        EXPECT_EQ(SettledStatus(), c.status) << c.version;
+        CheckWith(service.hosts.noticeUrl, service.hosts);
+        EXPECT_EQ(window_->StatusText(1), c.status) << c.version;
         EXPECT_EQ(state_.notice.Get().latestVersion, c.latest) << c.version;
         EXPECT_FALSE(state_.notice.Get().updateUrl.empty()) << c.version;
         // A click now opens the address the page gave.
@@ -70,8 +71,7 @@ TEST_F(NoticeTest, PageWithoutTagsOrNoServerKeepsTheFirstText) {
     const std::string noTags = "https://" + service.hosts.home + "/";
     const std::string noServer = "http://127.0.0.1:1/notice.html";
     for (const std::string& url : {noTags, noServer}) {
-        StartWith(url, service.hosts);
-        QTest::qWait(1500);
+        CheckWith(url, service.hosts);
         EXPECT_EQ(window_->StatusText(1), kChecking) << url;
         EXPECT_EQ(state_.notice.Get().latestVersion, "") << url;
         QTest::mouseClick(window_->Form().状态条1, Qt::LeftButton);
