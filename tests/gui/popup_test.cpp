@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 #include "form_check.h"
 #include "shell/about_dialog.h"
@@ -163,6 +164,32 @@ TEST_F(PopupTest, MenuItemsRunTheirCommands) {
     EXPECT_TRUE(desktop_.told.front().contains("\r\nHQ说明有320K音乐质量"));
     QTest::mouseClick(m.标签4, Qt::LeftButton);
     EXPECT_EQ(desktop_.ended, 1);
+}
+
+TEST_F(PopupTest, MainMenuOpensSettingsAndAboutAsModalDialogs) {
+    MakeWindow();
+    window_->show();
+    MainMenuWindow* menu = window_->MainMenu();
+    Ui::MainMenuForm& m = menu->Form();
+    const std::pair<QLabel*, QString> items[] = {{m.标签1, "设置"}, {m.标签2, "关于软件"}};
+    for (const auto& [label, title] : items) {
+        ShowPopupAtCursor(menu);
+        QString opened;
+        bool menuShown = true;
+        QTimer::singleShot(50, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            opened = dialog != nullptr ? dialog->windowTitle() : QString();
+            menuShown = menu->isVisible();
+            if (dialog != nullptr) {
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(label, Qt::LeftButton);  // returns once the dialog has closed
+        EXPECT_EQ(opened, title);
+        EXPECT_FALSE(menuShown) << title.toStdString();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "downsong"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "data")) << "closing stores nothing";
 }
 
 TEST_F(PopupTest, AboutLinkDecodesEveryPadding) {
