@@ -14,6 +14,7 @@
 #include "signin/certificate_policy.h"
 #include "signin/cookie_bridge.h"
 #include "signin/login_browser.h"
+#include "ui_login_window.h"
 
 namespace corvane {
 namespace {
@@ -25,14 +26,10 @@ constexpr int kCookieClearWaitMs = 3000;
 }  // namespace
 
 LoginWindow::LoginWindow(SignInServices& services, QWidget* parent)
-    : QDialog(parent), services_(services) {
-    setWindowTitle(QStringLiteral("请登录Vesk"));
-    setFixedSize(466, 413);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-
-    超文本浏览框1 = new QWebEngineView(this);
-    超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
-    超文本浏览框1->setGeometry(8, 16, 448, 360);
+    : QDialog(parent), services_(services), form_(std::make_unique<Ui::LoginForm>()) {
+    form_->setupUi(this);
+    setFixedSize(size());
+    QWebEngineView* 超文本浏览框1 = form_->超文本浏览框1;
     auto* page = new QWebEnginePage(&services_.browser.Profile(), 超文本浏览框1);
     AcceptCertificatesOfExtraAuthority(*page, services_.hosts.extraCaFile);
     超文本浏览框1->setPage(page);
@@ -55,13 +52,19 @@ LoginWindow::LoginWindow(SignInServices& services, QWidget* parent)
     }
 }
 
+LoginWindow::~LoginWindow() = default;
+
+QWebEngineView& LoginWindow::Browser() {
+    return *form_->超文本浏览框1;
+}
+
 void LoginWindow::OpenLoginPage() {
     if (loginPageOpened_) {
         return;
     }
     loginPageOpened_ = true;
     const std::string address = LoginPageUrl(services_.hosts.login, services_.hosts.home);
-    超文本浏览框1->setUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
+    Browser().setUrl(QUrl::fromEncoded(QByteArray::fromStdString(address)));
 }
 
 void LoginWindow::CaptureCookie() {
@@ -69,7 +72,7 @@ void LoginWindow::CaptureCookie() {
     if (state.loginCaptureBusy) {
         return;
     }
-    const QByteArray address = 超文本浏览框1->url().toEncoded();
+    const QByteArray address = Browser().url().toEncoded();
     if (!address.contains(QByteArray::fromStdString(std::string(kSignInMarker)))) {
         return;
     }
@@ -77,12 +80,12 @@ void LoginWindow::CaptureCookie() {
     // change meanwhile must not start a second capture.
     state.loginCaptureBusy = true;
     const QPointer<LoginWindow> window(this);
-    超文本浏览框1->page()->runJavaScript(QStringLiteral("document.cookie"),
-                                         [window](const QVariant& cookie) {
-                                             if (window) {
-                                                 window->FinishLogin(ToInternal(cookie.toString()));
-                                             }
-                                         });
+    Browser().page()->runJavaScript(QStringLiteral("document.cookie"),
+                                    [window](const QVariant& cookie) {
+                                        if (window) {
+                                            window->FinishLogin(ToInternal(cookie.toString()));
+                                        }
+                                    });
 }
 
 void LoginWindow::FinishLogin(const std::string& cookieText) {

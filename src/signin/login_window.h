@@ -2,10 +2,14 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QWebEngineView;
-class QString;
+
+namespace Ui {
+class LoginForm;
+}
 
 namespace corvane {
 
@@ -30,8 +34,9 @@ class LoginWindow : public QDialog {
 
 public:
     LoginWindow(SignInServices& services, QWidget* parent = nullptr);
+    ~LoginWindow() override;
 
-    [[nodiscard]] QWebEngineView& Browser() { return *超文本浏览框1; }
+    [[nodiscard]] QWebEngineView& Browser();
 
 private:
     void OpenLoginPage();
@@ -39,7 +44,7 @@ private:
     void FinishLogin(const std::string& cookieText);
 
     SignInServices& services_;
-    QWebEngineView* 超文本浏览框1 = nullptr;
+    std::unique_ptr<Ui::LoginForm> form_;
     bool loginPageOpened_ = false;
 };
 
