@@ -1,10 +1,19 @@
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/paths.h"
 #include "shell/program.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the one way out is the exit question
-    return corvane::RunProgram(corvane::ProgramFolder());
+    // Leaving ends the program at once: downloads and requests still under way on their threads
+    // are not waited for. Every file the program keeps (settings, cookies) is already written
+    // when it changes, and downloaded bytes are with the system.
+    return corvane::RunProgram(corvane::ProgramFolder(), {}, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
 }

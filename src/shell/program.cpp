@@ -31,7 +31,11 @@
 
 namespace corvane {
 
-int RunProgram(const std::string& programFolder, const std::function<void(MainWindow&)>& started) {
+int RunProgram(const std::string& programFolder, const std::function<void(MainWindow&)>& started,
+               std::function<void()> endProgram) {
+    if (!endProgram) {
+        endProgram = [] { QCoreApplication::exit(0); };
+    }
     // Process start-up: the application state, the shared cookie store, the engine with the
     // table its threads report into (declared first so that it outlives them), the login
     // browser's document, the skin.
@@ -60,7 +64,7 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
             hosts.websiteUrl.empty()
                 ? std::string(kWebsiteLinkBase64)
                 : QByteArray::fromStdString(hosts.websiteUrl).toBase64().toStdString(),
-        .endProgram = [] { QCoreApplication::exit(0); },
+        .endProgram = endProgram,
     });
     Ui::MainWindowForm& f = window.Form();
     const auto setStatus = [&window](int part, const QString& text) {

@@ -10,8 +10,10 @@ class MainWindow;
 // Builds the program's objects in start-up order, hands each the references it needs, shows
 // the main window and runs until the program ends. programFolder: the folder that holds the
 // data and downsong folders (the executable's). started, when given, runs once the window is
-// shown.
+// shown. endProgram ends the program once the user has agreed to leave; without it the event
+// loop ends and RunProgram returns.
 int RunProgram(const std::string& programFolder,
-               const std::function<void(MainWindow&)>& started = {});
+               const std::function<void(MainWindow&)>& started = {},
+               std::function<void()> endProgram = {});
 
 }  // namespace corvane
