@@ -52,7 +52,13 @@ CookieBridge::CookieBridge(CookieStore& cookieStore, QWebEngineCookieStore& brow
 
 void CookieBridge::PushStoreToBrowser() {
     const std::vector<Cookie> wanted = cookieStore_.AllCookies();
-    for (const Cookie& held : browserCookies_) {
+    // What the browser holds or is about to: a cookie pushed but not yet reported counts too.
+    std::vector<Cookie> coming = browserCookies_;
+    for (const Cookie& pushed : pendingAdds_) {
+        std::erase_if(coming, [&](const Cookie& c) { return SameCookieSlot(c, pushed); });
+        coming.push_back(pushed);
+    }
+    for (const Cookie& held : coming) {
         if (!HoldsMatching(wanted, held, false) && !HoldsMatching(pendingRemovals_, held, true)) {
             ExpireInBrowser(held);
         }

@@ -48,11 +48,13 @@ class CookieBridgeTest : public ::testing::Test {
 protected:
     void TearDown() override { page_.reset(); }
 
-    void StartBrowser() {
+    // alive: whether a page loads at once; the browser's cookie store comes to life with the
+    // profile's first page load and holds back every change until then.
+    void StartBrowser(bool alive = true) {
         browser_ = std::make_unique<LoginBrowser>(store_, folder_.Path() / "browser");
-        // The browser's cookie store comes to life with the profile's first page load.
-        page_ = std::make_unique<QWebEnginePage>(&browser_->Profile());
-        page_->setUrl(QUrl(QStringLiteral("about:blank")));
+        if (alive) {
+            BringBrowserToLife();
+        }
         QWebEngineCookieStore* browserStore = browser_->Profile().cookieStore();
         QObject::connect(
             browserStore, &QWebEngineCookieStore::cookieAdded, [this](const QNetworkCookie& c) {
@@ -68,6 +70,11 @@ protected:
                     return SameCookieSlot(held, removed) && held.value == removed.value;
                 });
             });
+    }
+
+    void BringBrowserToLife() {
+        page_ = std::make_unique<QWebEnginePage>(&browser_->Profile());
+        page_->setUrl(QUrl(QStringLiteral("about:blank")));
     }
 
     void WaitUntilInStep() {
@@ -168,6 +175,24 @@ TEST_F(CookieBridgeTest, ClearedLoginCookiesLeaveTheBrowserAndNothingElseDoes) {
     WaitUntilInStep();
 
     const std::vector<std::string> left{"skey=@x xui.login.vesk.example/", "uin=o2 other.example/"};
+    EXPECT_EQ(Describe(store_.AllCookies()), left);
+    EXPECT_EQ(Describe(inBrowser_), left);
+}
+
+// As at program start: the store's cookies are pushed before the browser's store lives, and
+// the first login window clears them before the browser has reported a single one.
+TEST_F(CookieBridgeTest, CookiesClearedBeforeTheBrowserReportedThemStillLeaveIt) {
+    ASSERT_TRUE(
+        store_.SetCookie("http://login.vesk.example", "skey", std::string("@old") + kLasting));
+    ASSERT_TRUE(store_.SetCookie("http://other.example", "keep", std::string("1") + kLasting));
+    StartBrowser(false);
+
+    ClearDomainCookies(store_, "login.vesk.example");
+    browser_->Bridge().PushStoreToBrowser();
+    BringBrowserToLife();
+    WaitUntilInStep();
+
+    const std::vector<std::string> left{"keep=1 other.example/ persistent"};
     EXPECT_EQ(Describe(store_.AllCookies()), left);
     EXPECT_EQ(Describe(inBrowser_), left);
 }
