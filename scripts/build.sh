@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree. Usage: build.sh <dir> [cmake options...]
+# CORVANE_TARGETS, when set, names the targets to build instead of all of them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1
@@ -7,4 +8,6 @@ shift
 if [[ ! -f "$root/$dir/build.ninja" ]]; then
     cmake -S "$root" -B "$root/$dir" -G Ninja "$@"
 fi
-cmake --build "$root/$dir" --parallel "$(nproc)"
+targets=()
+for target in ${CORVANE_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$root/$dir" --parallel "$(nproc)" "${targets[@]}"

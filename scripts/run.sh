@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CORVANE_TARGETS="corvane vesk-sim" "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 bin="$root/build/bin"
 ini="$bin/data/musicsetting.ini"
