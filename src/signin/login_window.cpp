@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/service_hosts.h"
+#include "platform/cookie_store.h"
 #include "service/clear_domain_cookies.h"
 #include "service/login_values.h"
 #include "service/service_urls.h"
@@ -22,6 +23,10 @@ namespace {
 // How long the login page waits for the browser to confirm that the old sign-in cookies are
 // gone; a browser that never confirms still gets the page.
 constexpr int kCookieClearWaitMs = 3000;
+
+// The document's cookie text, or null on a page that is not the service's own.
+const QString kDocumentCookieScript =
+    QStringLiteral("/^https?:$/.test(location.protocol) ? document.cookie : null");
 
 }  // namespace
 
@@ -80,12 +85,17 @@ void LoginWindow::CaptureCookie() {
     // change meanwhile must not start a second capture.
     state.loginCaptureBusy = true;
     const QPointer<LoginWindow> window(this);
-    Browser().page()->runJavaScript(QStringLiteral("document.cookie"),
-                                    [window](const QVariant& cookie) {
-                                        if (window) {
-                                            window->FinishLogin(ToInternal(cookie.toString()));
-                                        }
-                                    });
+    const std::string url = address.toStdString();
+    Browser().page()->runJavaScript(kDocumentCookieScript, [window, url](const QVariant& cookie) {
+        if (!window) {
+            return;
+        }
+        // The browser's error page (the home page did not load) has no cookie of its own; the
+        // sign-in cookies are there all the same, and the page would have shown these.
+        const bool fromPage = cookie.isValid() && !cookie.isNull();
+        window->FinishLogin(fromPage ? ToInternal(cookie.toString())
+                                     : window->services_.cookieStore.CookieTextFor(url, false));
+    });
 }
 
 void LoginWindow::FinishLogin(const std::string& cookieText) {
