@@ -1,22 +1,10 @@
 #include "download/file_naming.h"
 
+#include "platform/code_page.h"
 #include "web/text_search.h"
 
 namespace corvane {
 namespace {
-
-// Length in bytes of the GB18030 character that starts at text[at].
-size_t CharacterLength(std::string_view text, size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size()) {
-        return 1;
-    }
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second >= 0x30 && second <= 0x39) {
-        return at + 3 < text.size() ? 4 : 1;
-    }
-    return 2;
-}
 
 bool IsForbiddenInName(unsigned char c) {
     constexpr std::string_view kForbidden = "\\/:*?\"<>|";
@@ -29,7 +17,7 @@ std::string SafeFileName(std::string_view name) {
     std::string safe;
     safe.reserve(name.size());
     for (size_t at = 0; at < name.size();) {
-        const size_t length = CharacterLength(name, at);
+        const size_t length = GbCharacterLength(name, at);
         if (length == 1 && IsForbiddenInName(static_cast<unsigned char>(name[at]))) {
             safe += '_';
         } else {

@@ -55,6 +55,18 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
 
 }  // namespace
 
+size_t GbCharacterLength(std::string_view text, size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size()) {
+        return 1;
+    }
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if (second >= 0x30 && second <= 0x39) {
+        return at + 3 < text.size() ? 4 : 1;
+    }
+    return 2;
+}
+
 std::string GbkToUtf8(std::string_view text) { return Convert("UTF-8", "GB18030", text); }
 
 std::string Utf8ToGbk(std::string_view text) { return Convert("GB18030", "UTF-8", text); }

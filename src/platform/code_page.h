@@ -7,6 +7,12 @@
 // characters outside GBK (Korean, rarer kana, emoji) survive instead of turning into "?".
 namespace corvane {
 
+// Bytes of the internal-text character that starts at text[at]: 1 for ASCII, 2 for a GBK pair,
+// 4 for a GB18030 four-byte character, and 1 for a lead byte cut off at the end. Byte-wise
+// rules step with it so that a trail byte that happens to be "\", "?" or "|" is never taken
+// for that character.
+[[nodiscard]] size_t GbCharacterLength(std::string_view text, size_t at);
+
 // UTF-8 bytes of an internal text. The result ends at the first zero byte; a byte sequence
 // that is not valid GB18030 becomes "?".
 [[nodiscard]] std::string GbkToUtf8(std::string_view text);

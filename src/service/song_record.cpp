@@ -1,5 +1,7 @@
 #include "service/song_record.h"
 
+#include "platform/code_page.h"
+
 namespace corvane {
 
 void SetQualityFlags(SongRecord& song) {
@@ -11,15 +13,13 @@ void SetQualityFlags(SongRecord& song) {
 std::string RemoveQuestionMarks(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x81 && byte != 0xFF && i + 1 < text.size()) {
-            // A double-byte character keeps its trail byte, even one that reads as "?".
-            result.push_back(text[i]);
-            result.push_back(text[++i]);
-        } else if (text[i] != '?') {
-            result.push_back(text[i]);
+    for (size_t i = 0; i < text.size();) {
+        // A double-byte character keeps its trail byte, even one that reads as "?".
+        const size_t length = GbCharacterLength(text, i);
+        if (length > 1 || text[i] != '?') {
+            result.append(text.substr(i, length));
         }
+        i += length;
     }
     return result;
 }

@@ -1,5 +1,7 @@
 #include "web/text_search.h"
 
+#include "platform/code_page.h"
+
 namespace corvane {
 namespace {
 
@@ -83,20 +85,14 @@ std::string TrimSpaces(std::string_view text) {
 std::string RemoveAllSpaces(std::string_view text) {
     std::string result;
     result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ') {
-            continue;
+    for (size_t i = 0; i < text.size();) {
+        // Stepping by whole characters keeps the A1 trail byte of one character and the A1 lead
+        // of the next from pairing up as a space.
+        const size_t length = GbCharacterLength(text, i);
+        if (text[i] != ' ' && text.substr(i, length) != kFullWidthSpace) {
+            result.append(text.substr(i, length));
         }
-        if (text.substr(i, 2) == kFullWidthSpace) {
-            ++i;
-            continue;
-        }
-        // A GBK lead byte carries its trail byte with it, so "A1" of one character and "A1" of
-        // the next never pair up as a space.
-        result.push_back(text[i]);
-        if (static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size()) {
-            result.push_back(text[++i]);
-        }
+        i += length;
     }
     return result;
 }

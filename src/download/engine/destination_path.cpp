@@ -1,26 +1,12 @@
 #include "download/engine/destination_path.h"
 
+#include "platform/code_page.h"
+
 namespace corvane {
-namespace {
-
-// Bytes of the GB18030 character that starts at text[i].
-size_t CharacterLength(std::string_view text, size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead == 0xFF || i + 1 >= text.size()) {
-        return 1;
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second >= 0x30 && second <= 0x39) {
-        return i + 3 < text.size() ? 4 : 1;
-    }
-    return 2;
-}
-
-}  // namespace
 
 bool PathHasExtension(std::string_view internalPath) {
     bool dotSeen = false;
-    for (size_t i = 0; i < internalPath.size(); i += CharacterLength(internalPath, i)) {
+    for (size_t i = 0; i < internalPath.size(); i += GbCharacterLength(internalPath, i)) {
         const char c = internalPath[i];
         if (c == '\\' || c == '/' || c == ' ') {
             dotSeen = false;
