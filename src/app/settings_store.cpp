@@ -11,7 +11,8 @@ namespace {
 constexpr std::string_view kSection = "musicset";
 }
 
-SettingsStore::SettingsStore(std::string programFolder) : programFolder_(std::move(programFolder)) {}
+SettingsStore::SettingsStore(std::string programFolder)
+    : programFolder_(std::move(programFolder)) {}
 
 std::string SettingsStore::SettingsFile() const {
     return programFolder_ + "\\data\\musicsetting.ini";

@@ -17,7 +17,8 @@ public:
     [[nodiscard]] std::string SettingsFile() const;
 
     // The key's value; defaultValue when the file, section or key is missing.
-    [[nodiscard]] std::string ReadSetting(std::string_view key, std::string_view defaultValue) const;
+    [[nodiscard]] std::string ReadSetting(std::string_view key,
+                                          std::string_view defaultValue) const;
 
     // Writes one key, creating the file and the data folder when they are missing.
     bool WriteSetting(std::string_view key, std::string_view value) const;

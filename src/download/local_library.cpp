@@ -66,7 +66,9 @@ std::string SizeTextOfKb(int64_t kilobytes) {
     return shortest + "M";
 }
 
-std::string FileSizeText(std::string_view path) { return SizeTextOfKb(FileSizeKb(path)); }
+std::string FileSizeText(std::string_view path) {
+    return SizeTextOfKb(FileSizeKb(path));
+}
 
 std::string SongTypeOfName(std::string_view name) {
     for (const char* type : {"mp3", "ape", "flac"}) {

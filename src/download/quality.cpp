@@ -17,7 +17,9 @@ QualityTraits TraitsOf(int quality) {
     }
 }
 
-std::string_view QualityExtension(int quality) { return TraitsOf(quality).extension; }
+std::string_view QualityExtension(int quality) {
+    return TraitsOf(quality).extension;
+}
 
 bool RowHasQuality(int quality, std::string_view formatTags) {
     const std::string_view tag = TraitsOf(quality).tag;

@@ -13,8 +13,7 @@ namespace corvane {
 
 DownloadController::DownloadController(AppState& state, MultiTaskDownloader& engine,
                                        DownloadTaskTable& table, DownloadPipeline& pipeline,
-                                       StatusSetter setStatus, UserPrompts prompts,
-                                       QObject* parent)
+                                       StatusSetter setStatus, UserPrompts prompts, QObject* parent)
     : QObject(parent),
       state_(state),
       engine_(engine),
@@ -83,13 +82,21 @@ void DownloadController::Tick() {
     }
 }
 
-void DownloadController::StartAll() { queue_.StartAll(state_.settings.Get().downnum); }
+void DownloadController::StartAll() {
+    queue_.StartAll(state_.settings.Get().downnum);
+}
 
-void DownloadController::PauseAll() { queue_.PauseAll(); }
+void DownloadController::PauseAll() {
+    queue_.PauseAll();
+}
 
-void DownloadController::StartSelected() { queue_.StartSelected(); }
+void DownloadController::StartSelected() {
+    queue_.StartSelected();
+}
 
-void DownloadController::PauseSelected() { queue_.PauseSelected(); }
+void DownloadController::PauseSelected() {
+    queue_.PauseSelected();
+}
 
 void DownloadController::DeleteSelected() {
     if (state_.lists.download.SelectedRow() < 0) {
@@ -110,11 +117,17 @@ void DownloadController::DeleteSelectedSong() {
     }
 }
 
-void DownloadController::ScanLibrary() { library_.ScanLocalLibrary(state_.settings.Get().setdir); }
+void DownloadController::ScanLibrary() {
+    library_.ScanLocalLibrary(state_.settings.Get().setdir);
+}
 
-void DownloadController::ResumeTask(int taskNumber) { engine_.ResumeTask(taskNumber); }
+void DownloadController::ResumeTask(int taskNumber) {
+    engine_.ResumeTask(taskNumber);
+}
 
-void DownloadController::PauseTask(int taskNumber) { engine_.PauseTask(taskNumber); }
+void DownloadController::PauseTask(int taskNumber) {
+    engine_.PauseTask(taskNumber);
+}
 
 void DownloadController::RestartTask(int taskNumber) {
     const int threads = state_.settings.Get().downth;

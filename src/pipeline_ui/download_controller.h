@@ -12,7 +12,6 @@
 #include "download/local_library.h"
 #include "pipeline_ui/user_prompts.h"
 
-
 namespace corvane {
 
 struct AppState;

@@ -67,8 +67,12 @@ size_t GbCharacterLength(std::string_view text, size_t at) {
     return 2;
 }
 
-std::string GbkToUtf8(std::string_view text) { return Convert("UTF-8", "GB18030", text); }
+std::string GbkToUtf8(std::string_view text) {
+    return Convert("UTF-8", "GB18030", text);
+}
 
-std::string Utf8ToGbk(std::string_view text) { return Convert("GB18030", "UTF-8", text); }
+std::string Utf8ToGbk(std::string_view text) {
+    return Convert("GB18030", "UTF-8", text);
+}
 
 }  // namespace corvane

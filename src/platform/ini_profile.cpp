@@ -27,8 +27,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
         char y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y) {
             return false;
         }
@@ -150,8 +152,7 @@ bool WriteProfileString(std::string_view internalPath, std::string_view section,
     if (location.keyLine) {
         updated[*location.keyLine] = keyLine;
     } else if (location.sectionLine) {
-        updated.insert(updated.begin() + static_cast<std::ptrdiff_t>(location.sectionEnd),
-                       keyLine);
+        updated.insert(updated.begin() + static_cast<std::ptrdiff_t>(location.sectionEnd), keyLine);
     } else {
         updated.push_back(sectionLine);
         updated.push_back(keyLine);

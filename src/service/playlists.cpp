@@ -37,9 +37,9 @@ std::optional<std::vector<PlaylistEntry>> ReadPlaylists(std::string_view json) {
 
 std::optional<std::vector<SongRecord>> ReadPlaylistSongs(std::string_view json) {
     // The size of the 128k mp3 is not given here; it stays empty, which counts as offered.
-    static constexpr SongFieldPaths kPlaylistFields{
-        "songname", "singer[0].name", "albumname", "sizeape", "sizeflac", "size320", "",
-        "strMediaMid"};
+    static constexpr SongFieldPaths kPlaylistFields{"songname", "singer[0].name", "albumname",
+                                                    "sizeape",  "sizeflac",       "size320",
+                                                    "",         "strMediaMid"};
     return ReadSongList(json, "cdlist[0].songlist", kPlaylistFields);
 }
 

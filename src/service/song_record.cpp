@@ -32,10 +32,14 @@ ListRow SongRow(const SongRecord& song) {
         row.imageIndex = kBadgeHq;
     }
     std::string tags;
-    if (song.size128 != "0") tags += "128mp3";
-    if (song.size320 != "0") tags += "320mp3";
-    if (song.sizeApe != "0") tags += "ape";
-    if (song.sizeFlac != "0") tags += "flac";
+    if (song.size128 != "0")
+        tags += "128mp3";
+    if (song.size320 != "0")
+        tags += "320mp3";
+    if (song.sizeApe != "0")
+        tags += "ape";
+    if (song.sizeFlac != "0")
+        tags += "flac";
     row.cells = {"",
                  RemoveQuestionMarks(song.title),
                  RemoveQuestionMarks(song.singer),

@@ -15,7 +15,8 @@ std::optional<std::vector<SongRecord>> ReadSongList(std::string_view json,
     const bool parsed =
         ReadReplyList(json, listPath, [&](ReplyReader& reply, const std::string& element) {
             const auto read = [&](std::string_view field) {
-                return field.empty() ? std::string() : reply.Text(element + "." + std::string(field));
+                return field.empty() ? std::string()
+                                     : reply.Text(element + "." + std::string(field));
             };
             SongRecord song;
             song.title = read(fields.title);

@@ -7,7 +7,9 @@ namespace {
 
 constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool MatchesAt(std::string_view text, size_t at, std::string_view needle, bool ignoreCase) {
     for (size_t i = 0; i < needle.size(); ++i) {

@@ -10,8 +10,8 @@ namespace corvane {
 
 // Position of needle in text, searching from start (below 1 means 1); -1 when not found.
 // ignoreCase folds ASCII letters only.
-[[nodiscard]] long long FindText(std::string_view text, std::string_view needle, long long start = 1,
-                                 bool ignoreCase = false);
+[[nodiscard]] long long FindText(std::string_view text, std::string_view needle,
+                                 long long start = 1, bool ignoreCase = false);
 
 // The text between the first left delimiter at or after start and the next right delimiter;
 // empty when either is missing. "#引号" in a delimiter stands for a double quote.

@@ -49,8 +49,8 @@ TEST_F(SettingsStoreTest, ReadsHandEditedValues) {
 }
 
 TEST_F(SettingsStoreTest, OnlyOneReadsAsLyricsOn) {
-    for (const auto& [text, on] : {std::pair{"1", true}, {"0", false}, {"yes", false},
-                                   {"11", false}, {"", false}}) {
+    for (const auto& [text, on] :
+         {std::pair{"1", true}, {"0", false}, {"yes", false}, {"11", false}, {"", false}}) {
         WriteIni(std::string("[musicset]\r\ndownlrc=") + text + "\r\n");
         EXPECT_EQ(store_.LoadSettings().downlrc, on) << text;
     }
@@ -69,9 +69,18 @@ TEST(SettingInteger, LeadingNumberRule) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"3", 3},       {"07", 7},     {"3.5", 3},      {"  12ab", 12}, {"abc", 0},
-                 {"", 0},        {"-4", -4},    {"+5", 5},       {" - 5", 0},    {"\t5", 0},
-                 {"99999999999", 2147483647},   {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"3", 3},
+                 {"07", 7},
+                 {"3.5", 3},
+                 {"  12ab", 12},
+                 {"abc", 0},
+                 {"", 0},
+                 {"-4", -4},
+                 {"+5", 5},
+                 {" - 5", 0},
+                 {"\t5", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(SettingInteger(c.text), c.value) << c.text;
     }

@@ -173,7 +173,7 @@ TEST(DownloadTaskTable, SamePathIsNumberedWhileItsTaskRuns) {
     table.Add(2, "u", "C:\\d\\A-B (2).mp3");
     EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B (3).mp3");
     table.ReleasePath("C:\\d\\A-B (3).mp3");  // that task could not be created
-    table.OnTaskProgress(1, 0, 10, 10);     // finished: its path is free again
+    table.OnTaskProgress(1, 0, 10, 10);       // finished: its path is free again
     EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B.mp3");
     EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext");
     EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext (2)");

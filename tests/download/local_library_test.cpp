@@ -54,8 +54,8 @@ TEST_F(LocalLibraryTest, ListsSongFilesWithTypeAndLyrics) {
 
     library_.ScanLocalLibrary(setdir_);
     EXPECT_EQ(Rows(), (Rowset{"a|0M|mp3|有歌词", "b|0M|flac|无歌词", "c|0M|ape|无歌词",
-                              "x.mp3|0M|mp3|无歌词",  // ".mp3" is tested first
-                              "y.mp3|0M|mp3|有歌词",  // the lyrics file finds itself
+                              "x.mp3|0M|mp3|无歌词",    // ".mp3" is tested first
+                              "y.mp3|0M|mp3|有歌词",    // the lyrics file finds itself
                               "z.flac|0M|flac|有歌词",  // z.flac.lrc is a flac by its name
                               "z|0M|flac|无歌词",       // only z.flac.lrc lies beside it
                               "歌|0M|mp3|无歌词"}));
@@ -74,7 +74,7 @@ TEST(LocalLibrarySizes, MegabytesWithTwoDecimals) {
     const struct {
         int64_t kilobytes;
         const char* text;
-    } cases[] = {{3072, "3M"}, {1536, "1.5M"}, {1152, "1.13M"}, {1, "0M"},
+    } cases[] = {{3072, "3M"}, {1536, "1.5M"},  {1152, "1.13M"}, {1, "0M"},
                  {1029, "1M"}, {1030, "1.01M"}, {-1, "0M"}};
     for (const auto& c : cases) {
         EXPECT_EQ(SizeTextOfKb(c.kilobytes), c.text) << c.kilobytes;
@@ -99,7 +99,8 @@ TEST_F(LocalLibraryTest, DeleteRemovesFileAndRenumbers) {
     library_.ScanLocalLibrary(setdir_);
     int rowOfB = -1;
     for (int row = 0; row < lists_.completed.RowCount(); ++row) {
-        if (lists_.completed.Cell(row, 1) == "b") rowOfB = row;
+        if (lists_.completed.Cell(row, 1) == "b")
+            rowOfB = row;
     }
     lists_.completed.SelectRow(rowOfB);
     EXPECT_EQ(library_.DeleteQuestion(), "确定从硬盘中删除歌曲 b 吗？");

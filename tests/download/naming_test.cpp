@@ -27,7 +27,8 @@ TEST(BuildFileName, NamingTypes) {
         {6, "", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildFileName(c.type, c.nameTemplate, kSong), c.name) << c.type << " " << c.nameTemplate;
+        EXPECT_EQ(BuildFileName(c.type, c.nameTemplate, kSong), c.name)
+            << c.type << " " << c.nameTemplate;
     }
 }
 
@@ -47,9 +48,9 @@ TEST(SafeFileName, NamesCannotLeaveTheFolder) {
         {"what?*<>|:\"", "what_______"},
         {"tab\there\x01", "tab_here_"},
         {"name. . ", "name"},
-        {"\xB0\x5C\xB0\x7C", "\xB0\x5C\xB0\x7C"},  // GBK trail bytes "\" and "|" stay
+        {"\xB0\x5C\xB0\x7C", "\xB0\x5C\xB0\x7C"},    // GBK trail bytes "\" and "|" stay
         {"\x82\x37\xCF\x35/", "\x82\x37\xCF\x35_"},  // a four-byte character stays whole
-        {"\xB0", "\xB0"},                          // a lone lead byte at the end
+        {"\xB0", "\xB0"},                            // a lone lead byte at the end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SafeFileName(c.name), c.safe) << c.name;
@@ -70,8 +71,8 @@ TEST(Quality, TagsAndExtensions) {
         const char* extension;
         bool inTagsOf128And320;
     } cases[] = {
-        {1, ".mp3", true}, {2, ".mp3", true}, {3, ".ape", false}, {4, ".flac", false},
-        {0, "", false},    {5, "", false},
+        {1, ".mp3", true},   {2, ".mp3", true}, {3, ".ape", false},
+        {4, ".flac", false}, {0, "", false},    {5, "", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QualityExtension(c.quality), c.extension) << c.quality;

@@ -26,8 +26,9 @@ TEST(SongKey, RequestAddressAndReply) {
     // No account: the values are empty and the request is still made.
     EXPECT_NE(BuildSongKeyUrl("h", "", "", "g", "m").find("g_tk=&loginUin=&"), std::string::npos);
 
-    EXPECT_EQ(CutSongKey(R"({"code":0,"data":{"items":[{"filename":"C400x.m4a","vkey":"ABC123"}]}})"),
-              "ABC123");
+    EXPECT_EQ(
+        CutSongKey(R"({"code":0,"data":{"items":[{"filename":"C400x.m4a","vkey":"ABC123"}]}})"),
+        "ABC123");
     EXPECT_EQ(CutSongKey(R"({"vkey":"first-without-comma"})"), "");
     EXPECT_EQ(CutSongKey(""), "");
 }
@@ -47,7 +48,8 @@ TEST(BuildStreamUrl, PrefixAndExtensionPerQuality) {
     for (const auto& c : cases) {
         EXPECT_EQ(BuildStreamUrl("s.example", c.quality, "mid", "K", "G", "U"), c.url);
     }
-    EXPECT_EQ(BuildStreamUrl("s", 1, "m", "", "G", "U"), "http://s/M500m.mp3?vkey=&guid=G&uin=U&fromtag=64");
+    EXPECT_EQ(BuildStreamUrl("s", 1, "m", "", "G", "U"),
+              "http://s/M500m.mp3?vkey=&guid=G&uin=U&fromtag=64");
 }
 
 }  // namespace

@@ -74,10 +74,14 @@ int RowOfMid(QTreeView* view, const std::string& mid) {
 
 std::string ExpectedTags(const vesk_sim::Song& song) {
     std::string tags;
-    if (song.size128 != 0) tags += "128mp3";
-    if (song.size320 != 0) tags += "320mp3";
-    if (song.sizeApe != 0) tags += "ape";
-    if (song.sizeFlac != 0) tags += "flac";
+    if (song.size128 != 0)
+        tags += "128mp3";
+    if (song.size320 != 0)
+        tags += "320mp3";
+    if (song.sizeApe != 0)
+        tags += "ape";
+    if (song.sizeFlac != 0)
+        tags += "flac";
     return tags;
 }
 
@@ -112,7 +116,8 @@ protected:
     void SignIn(MainWindow& window) {
         LoginRobot robot(LoginRobot::Action::SignIn);
         emit window.avatarClicked();
-        ASSERT_TRUE(WaitFor([&] { return window.StatusText(2) == QStringLiteral("状态：已登录"); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return window.StatusText(2) == QStringLiteral("状态：已登录"); }));
         ASSERT_FALSE(robot.GaveUp());
     }
 
@@ -191,7 +196,8 @@ TEST_F(EndToEnd, SignInSearchAndPlaylists) {
         // The playlists: the second, then the first.
         window.ChooseSideItem(MainWindow::SideItem::Playlists);
         f.按钮_获取歌单列表->click();
-        ASSERT_TRUE(WaitFor([&] { return f.按钮_获取歌单列表->isEnabled() && f.组合框_歌单列表->count() > 1; }));
+        ASSERT_TRUE(WaitFor(
+            [&] { return f.按钮_获取歌单列表->isEnabled() && f.组合框_歌单列表->count() > 1; }));
         const auto& playlists = Sim().GetCatalogue().Playlists();
         ASSERT_EQ(f.组合框_歌单列表->count(), static_cast<int>(playlists.size()));
         EXPECT_EQ(f.组合框_歌单列表->currentText(), QString::fromStdString(playlists[0].name));
@@ -205,7 +211,8 @@ TEST_F(EndToEnd, SignInSearchAndPlaylists) {
                        songs->model()->rowCount() == static_cast<int>(wanted.songs.size()) &&
                        Cell(songs, 0, 4).toStdString() ==
                            Sim().GetCatalogue().Songs()[wanted.songs[0]].mid;
-            })) << "playlist " << position;
+            })) << "playlist "
+                << position;
             EXPECT_TRUE(Cell(songs, 0, 5).startsWith(QStringLiteral("128mp3")));
         }
 
@@ -269,10 +276,9 @@ TEST_F(EndToEnd, DownloadsFromTheSongMenu) {
             ASSERT_TRUE(WaitFor([&] { return downloads->model()->rowCount() == 0; }))
                 << form.quality;
             const auto file = downsong / (base + "." + form.extension);
-            EXPECT_EQ(FileSha256(file),
-                      vesk_sim::StreamSha256(std::string(form.prefix) + song->mid + "." +
-                                                 form.extension,
-                                             Sim().StreamSize()))
+            EXPECT_EQ(FileSha256(file), vesk_sim::StreamSha256(std::string(form.prefix) +
+                                                                   song->mid + "." + form.extension,
+                                                               Sim().StreamSize()))
                 << form.quality;
         }
         // mp3 (the 320k one replaced the 128k one of the same name), ape and flac.
@@ -291,10 +297,12 @@ TEST_F(EndToEnd, DownloadsFromTheSongMenu) {
         cut.cutAfterBytes = 4096;
         Sim().SetStreamFaults(failing, cut);
         ChooseQuality(window, row, 1);
-        ASSERT_TRUE(WaitFor([&] {
-            return downloads->model()->rowCount() == 1 &&
-                   Cell(downloads, 0, 2) == QStringLiteral("下载失败");
-        }, 60000));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return downloads->model()->rowCount() == 1 &&
+                       Cell(downloads, 0, 2) == QStringLiteral("下载失败");
+            },
+            60000));
 
         // Five more downloads with three at a time: three run, two wait.
         vesk_sim::StreamFaults slow;

@@ -72,9 +72,9 @@ protected:
 TEST_F(PipelineUi, SearchNeedsSignInThenFillsTheList) {
     QLineEdit keyword;
     QPushButton button;
-    SearchController search(state_, hosts_, &keyword, &button,
-                            [this](int part, const QString& text) { Status(part, text); },
-                            prompts_, nullptr);
+    SearchController search(
+        state_, hosts_, &keyword, &button,
+        [this](int part, const QString& text) { Status(part, text); }, prompts_, nullptr);
     keyword.setText(QStringLiteral("a"));
     search.Search();
     EXPECT_EQ(told_, QStringList{QStringLiteral("请点击头像登录后使用")});
@@ -89,8 +89,8 @@ TEST_F(PipelineUi, SearchNeedsSignInThenFillsTheList) {
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(state_.lists.search.RowCount(), 40);
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\"list\"")));
-    EXPECT_EQ(statuses_, (QStringList{QStringLiteral("0正在搜索，请稍后"),
-                                      QStringLiteral("0搜索完毕")}));
+    EXPECT_EQ(statuses_,
+              (QStringList{QStringLiteral("0正在搜索，请稍后"), QStringLiteral("0搜索完毕")}));
 
     // A failed search keeps the rows and the clipboard.
     QApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -108,9 +108,9 @@ TEST_F(PipelineUi, PlaylistsFillTheBoxAndTheFirstCanBeShown) {
     SignIn();
     QPushButton button;
     QComboBox box;
-    PlaylistController playlists(state_, hosts_, &button, &box,
-                                 [this](int part, const QString& text) { Status(part, text); },
-                                 nullptr);
+    PlaylistController playlists(
+        state_, hosts_, &button, &box,
+        [this](int part, const QString& text) { Status(part, text); }, nullptr);
     bool fetched = false;
     int songFetches = 0;
     QObject::connect(&playlists, &PlaylistController::playlistsFetched, [&] { fetched = true; });
@@ -141,9 +141,9 @@ TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
     DownloadTaskTable table;
     MultiTaskDownloader engine;
     DownloadPipeline pipeline(engine, table, cookies_, hosts_);
-    DownloadController downloads(state_, engine, table, pipeline,
-                                 [this](int part, const QString& text) { Status(part, text); },
-                                 prompts_, nullptr);
+    DownloadController downloads(
+        state_, engine, table, pipeline,
+        [this](int part, const QString& text) { Status(part, text); }, prompts_, nullptr);
 
     // A song offered as 128k mp3 only, selected in the search list.
     const vesk_sim::Song* song = nullptr;
@@ -168,7 +168,8 @@ TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
     state_.SongMenuSource = SongMenuList::Search;
 
     downloads.QualityChosen(4);
-    EXPECT_EQ(told_, QStringList{QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载")});
+    EXPECT_EQ(told_,
+              QStringList{QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载")});
 
     int created = 0;
     QObject::connect(&downloads, &DownloadController::requestFinished,

@@ -29,7 +29,8 @@ TEST(CodePage, ConvertsBothWays) {
 }
 
 TEST(CodePage, KoreanSentenceSurvivesTheRoundTrip) {
-    const std::string korean = "\xEC\x82\xAC\xEB\x9E\x91\xED\x95\xB4\xEC\x9A\x94 (Love)";  // 사랑해요
+    const std::string korean =
+        "\xEC\x82\xAC\xEB\x9E\x91\xED\x95\xB4\xEC\x9A\x94 (Love)";  // 사랑해요
     const std::string internal = Utf8ToGbk(korean);
     EXPECT_EQ(internal.find('?'), std::string::npos);
     EXPECT_EQ(GbkToUtf8(internal), korean);
@@ -41,7 +42,9 @@ TEST(CodePage, ResultEndsAtFirstZeroByte) {
 }
 
 TEST(CodePage, UnconvertibleBytesBecomeQuestionMarks) {
-    EXPECT_EQ(Utf8ToGbk("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToGbk("a\xFF"
+                        "b"),
+              "a?b");
     EXPECT_EQ(Utf8ToGbk("a\xE4\xB8"), "a??");  // cut short at the end
     EXPECT_EQ(GbkToUtf8("a\x81"), "a?");
 }

@@ -52,7 +52,9 @@ TEST_F(IniProfile, ReadsHandEditedFile) {
     EXPECT_EQ(Read("nosection", "setdir"), "DEFAULT");
 }
 
-TEST_F(IniProfile, MissingFileGivesDefault) { EXPECT_EQ(Read("musicset", "setdir"), "DEFAULT"); }
+TEST_F(IniProfile, MissingFileGivesDefault) {
+    EXPECT_EQ(Read("musicset", "setdir"), "DEFAULT");
+}
 
 TEST_F(IniProfile, LongValueIsCutTo10239Bytes) {
     std::filesystem::create_directories(file_.parent_path());

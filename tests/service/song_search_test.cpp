@@ -57,9 +57,9 @@ TEST(ReadSearchSongs, ReplyShapes) {
 }
 
 TEST(ReadPlaylists, EntriesAndSongs) {
-    const auto entries = ReadPlaylists(
-        R"({"data":{"disslist":[{"diss_name":"one","tid":11,"song_cnt":3},)"
-        R"({"diss_name":"\u4e24","tid":"12","song_cnt":0}]}})");
+    const auto entries =
+        ReadPlaylists(R"({"data":{"disslist":[{"diss_name":"one","tid":11,"song_cnt":3},)"
+                      R"({"diss_name":"\u4e24","tid":"12","song_cnt":0}]}})");
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 2u);
     EXPECT_EQ((*entries)[0].dissName, "one");

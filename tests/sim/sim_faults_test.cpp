@@ -152,7 +152,6 @@ TEST_F(StreamFaultTest, RateLimitAndSlowFirstByteStretchTheReply) {
 }  // namespace
 }  // namespace vesk_sim::testing
 
-
 namespace vesk_sim::testing {
 namespace {
 

@@ -17,12 +17,12 @@ TEST(MergeCookies, ReturnedItemsWinAndDeletedOnesVanish) {
         {"", "a=1;a=2", "a=1; a=2"},
         {"", "a=1;a=1", "a=1"},  // duplicates removed
         {"", "", ""},
-        {"a=1;", "", "a=1"},               // no empty last item
-        {"a=1;;b=2", "", "a=1; ; b=2"},    // an empty item survives once
+        {"a=1;", "", "a=1"},             // no empty last item
+        {"a=1;;b=2", "", "a=1; ; b=2"},  // an empty item survives once
         {"a=1;;b=2;;c=3", "", "a=1; ; b=2; c=3"},
         {"uin=o01; skey=@x", "skey=deleted", "uin=o01"},  // deleted by the reply
-        {"uin=deleted; p=1", "", "p=1"},                   // deleted in the kept text
-        {"bare; a=1", "bare", "bare; a=1"},                // a bare word is its own name
+        {"uin=deleted; p=1", "", "p=1"},                  // deleted in the kept text
+        {"bare; a=1", "bare", "bare; a=1"},               // a bare word is its own name
     };
     for (const auto& c : cases) {
         std::string kept = c.kept;

@@ -62,7 +62,7 @@ private:
     EngineOptions options_;
     mutable std::mutex tasksMutex_;
     std::vector<std::shared_ptr<EngineTask>> tasks_;  // entry n - 1 belongs to task number n
-    std::mutex joinMutex_;  // one joiner of supervisor threads at a time
+    std::mutex joinMutex_;                            // one joiner of supervisor threads at a time
 };
 
 // The server's name for the file at address: the Content-Location header of a reply to the

@@ -15,14 +15,14 @@ namespace vesk_sim {
 
 // What a stream reply does wrong. All off by default.
 struct StreamFaults {
-    bool ignoreRange = false;           // answer a Range request with 200 and the whole file
-    bool wrongContentRange = false;     // 206 whose Content-Range start is off by one block
-    int64_t cutAfterBytes = -1;         // close the connection after this many body bytes
-    int errorStatus = 0;                // answer 403, 429 or 500 with a short error page
+    bool ignoreRange = false;             // answer a Range request with 200 and the whole file
+    bool wrongContentRange = false;       // 206 whose Content-Range start is off by one block
+    int64_t cutAfterBytes = -1;           // close the connection after this many body bytes
+    int errorStatus = 0;                  // answer 403, 429 or 500 with a short error page
     int64_t rateLimitBytesPerSecond = 0;  // per connection; 0 means unlimited
-    bool noContentLength = false;       // chunked reply without Content-Length
-    bool emptyReply = false;            // 200 with an empty body
-    int firstByteDelayMs = 0;           // wait before the status line
+    bool noContentLength = false;         // chunked reply without Content-Length
+    bool emptyReply = false;              // 200 with an empty body
+    int firstByteDelayMs = 0;             // wait before the status line
 };
 
 // Fills out with length bytes of the stream named name, starting at offset. The same name,
