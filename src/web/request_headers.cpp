@@ -104,4 +104,15 @@ std::string CollectReturnedCookies(std::string_view responseHeaders) {
     return returned;
 }
 
+const char* VerbOf(int method) {
+    switch (method) {
+        case 1:
+            return "POST";
+        case 2:
+            return "HEAD";
+        default:
+            return "GET";
+    }
+}
+
 }  // namespace corvane

@@ -11,6 +11,9 @@ namespace corvane {
 inline constexpr std::string_view kDefaultUserAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 
+// The verb of a method number: 1 POST, 2 HEAD, anything else GET.
+[[nodiscard]] const char* VerbOf(int method);
+
 // The part of a header line before its first colon, trimmed; empty without a colon.
 [[nodiscard]] std::string HeaderName(std::string_view line);
 

@@ -7,17 +7,6 @@
 namespace corvane {
 namespace {
 
-const char* VerbOf(int method) {
-    switch (method) {
-        case 1:
-            return "POST";
-        case 2:
-            return "HEAD";
-        default:
-            return "GET";
-    }
-}
-
 // The request object reports the header lines without the status line.
 std::string WithoutStatusLine(const std::string& headerBlock) {
     if (!headerBlock.starts_with("HTTP/")) {

@@ -14,17 +14,6 @@ namespace {
 
 constexpr long kHighestPort = 65535;
 
-const char* VerbOf(int method) {
-    switch (method) {
-        case 1:
-            return "POST";
-        case 2:
-            return "HEAD";
-        default:
-            return "GET";
-    }
-}
-
 bool StartsWithHttps(std::string_view url) {
     return FindText(url.substr(0, 5), "https", 1, true) == 1;
 }

@@ -1,7 +1,6 @@
 #include "download/download_pipeline.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <fstream>
@@ -11,32 +10,14 @@
 #include "platform/code_page.h"
 #include "platform/cookie_store.h"
 #include "platform/paths.h"
+#include "support/file_sha256.h"
 #include "support/simulated_service.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
 
-std::string FileSha256(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    char buffer[65536];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
-        EVP_DigestUpdate(context, buffer, static_cast<size_t>(in.gcount()));
-    }
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
+using testing::FileSha256;
 
 // The whole road of one download against the simulator: key, stream address, name, task.
 class DownloadPipelineTest : public ::testing::Test {

@@ -1,7 +1,6 @@
 // The whole program against the simulator: the real main window, the embedded browser signing in
 // on the simulator's login page, search, playlists and downloads, driven as a user would.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -23,6 +22,7 @@
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "shell/song_menu_window.h"
+#include "support/file_sha256.h"
 #include "support/simulated_service.h"
 #include "support/temp_folder.h"
 #include "ui_main_window.h"
@@ -34,26 +34,7 @@ namespace {
 using testing::LoginRobot;
 using testing::WaitFor;
 
-std::string FileSha256(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
-    char buffer[65536];
-    while (in.read(buffer, sizeof(buffer)) || in.gcount() > 0) {
-        EVP_DigestUpdate(context, buffer, static_cast<size_t>(in.gcount()));
-    }
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return hex;
-}
+using testing::FileSha256;
 
 QString Cell(QTreeView* view, int row, int column) {
     return view->model()->index(row, column).data().toString();
