@@ -7,7 +7,7 @@
 
 #include "platform/cookie_store.h"
 #include "platform/http_transport.h"
-#include "raw_http_server.h"
+#include "support/raw_http_server.h"
 #include "web/web_request_com.h"
 #include "web/web_request_inet.h"
 
