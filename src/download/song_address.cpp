@@ -29,23 +29,11 @@ std::string MakeRequestGuid() {
 
 std::string BuildSongKeyUrl(std::string_view keyHost, std::string_view g_tk, std::string_view uin,
                             std::string_view guid, std::string_view mid) {
-    std::string url = "http://";
-    url.append(keyHost);
-    url += "/base/fcgi-bin/fcg_music_express_mobile3.fcg?g_tk=";
-    url.append(g_tk);
-    url += "&loginUin=";
-    url.append(uin);
-    url +=
-        "&hostUin=0&format=json&inCharset=utf8&outCharset=utf-8&notice=0&platform=yvesk"
-        "&needNewCode=0&cid=205361747&uin=";
-    url.append(uin);
-    url += "&songmid=";
-    url.append(mid);
-    url += "&filename=C400";
-    url.append(mid);
-    url += ".m4a&guid=";
-    url.append(guid);
-    return url;
+    return JoinTexts({"http://", keyHost,
+                      "/base/fcgi-bin/fcg_music_express_mobile3.fcg?g_tk=", g_tk, "&loginUin=", uin,
+                      "&hostUin=0&format=json&inCharset=utf8&outCharset=utf-8&notice=0"
+                      "&platform=yvesk&needNewCode=0&cid=205361747&uin=",
+                      uin, "&songmid=", mid, "&filename=C400", mid, ".m4a&guid=", guid});
 }
 
 std::string CutSongKey(std::string_view reply) {
@@ -58,19 +46,8 @@ std::string BuildStreamUrl(std::string_view streamHost, int quality, std::string
     if (traits.streamPrefix.empty()) {
         return {};
     }
-    std::string url = "http://";
-    url.append(streamHost);
-    url += '/';
-    url.append(traits.streamPrefix);
-    url.append(mid);
-    url.append(traits.extensionPart);
-    url.append(key);
-    url += "&guid=";
-    url.append(guid);
-    url += "&uin=";
-    url.append(uin);
-    url += "&fromtag=64";
-    return url;
+    return JoinTexts({"http://", streamHost, "/", traits.streamPrefix, mid, traits.extensionPart,
+                      key, "&guid=", guid, "&uin=", uin, "&fromtag=64"});
 }
 
 }  // namespace corvane

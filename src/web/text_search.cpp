@@ -122,6 +122,19 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view delim
     }
 }
 
+std::string JoinTexts(std::initializer_list<std::string_view> pieces) {
+    size_t length = 0;
+    for (const std::string_view piece : pieces) {
+        length += piece.size();
+    }
+    std::string text;
+    text.reserve(length);
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    return text;
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
     std::string result;
     if (from.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,9 @@ namespace corvane {
 // The pieces between delimiters, empty ones included; a text that ends with the delimiter gives
 // no empty last piece and an empty text gives none.
 [[nodiscard]] std::vector<std::string> SplitText(std::string_view text, std::string_view delimiter);
+
+// The pieces one after another, as one text.
+[[nodiscard]] std::string JoinTexts(std::initializer_list<std::string_view> pieces);
 
 // Every occurrence of from replaced by to.
 [[nodiscard]] std::string ReplaceAll(std::string_view text, std::string_view from,
