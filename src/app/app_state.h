@@ -35,8 +35,8 @@ struct AppState {
 
     // The list the song menu belongs to (UI thread).
     SongMenuList SongMenuSource = SongMenuList::None;
-    // Index of the playlist whose songs fill the playlist list (UI thread).
-    int shownPlaylistIndex = 0;
+    // The playlist table and the shown playlist's index live with the playlist page
+    // (PlaylistController), the only code that reads them.
 
     // The rows of the main window's lists (UI thread).
     MainLists lists;
