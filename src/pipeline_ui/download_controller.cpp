@@ -7,7 +7,7 @@
 #include "download/engine/multi_task_downloader.h"
 #include "download/quality.h"
 #include "pipeline_ui/ui_thread.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 
 #include "app/app_state.h"
 #include "pipeline_ui/ui_thread.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 
 namespace corvane {
 

@@ -5,7 +5,7 @@
 
 #include "app/settings_form.h"
 #include "platform/paths.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "ui_settings_window.h"
 
 namespace corvane {

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "app/notice.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "ui_about_window.h"
 #include "web/base64.h"
 

@@ -4,7 +4,7 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 
 namespace corvane {
 

@@ -16,7 +16,7 @@
 #include "shell/hover_color.h"
 #include "shell/main_menu_window.h"
 #include "shell/notice_thread.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "shell/shell_resources.h"
 #include "shell/song_menu_window.h"
 #include "ui_main_window.h"

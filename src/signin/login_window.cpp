@@ -11,7 +11,7 @@
 #include "service/clear_domain_cookies.h"
 #include "service/login_values.h"
 #include "service/service_urls.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "signin/certificate_policy.h"
 #include "signin/cookie_bridge.h"
 #include "signin/login_browser.h"

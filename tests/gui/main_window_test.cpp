@@ -16,7 +16,7 @@
 #include "form_check.h"
 #include "shell/hover_color.h"
 #include "shell/main_menu_window.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "shell/song_menu_window.h"
 #include "shell_fixture.h"
 #include "ui_login_window.h"

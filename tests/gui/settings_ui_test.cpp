@@ -12,7 +12,7 @@
 #include "form_check.h"
 #include "platform/paths.h"
 #include "settings_ui/settings_dialog.h"
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 #include "shell_fixture.h"
 #include "support/temp_folder.h"
 #include "ui_settings_window.h"

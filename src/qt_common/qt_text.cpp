@@ -1,4 +1,4 @@
-#include "shell/qt_text.h"
+#include "qt_common/qt_text.h"
 
 #include "platform/code_page.h"
 
