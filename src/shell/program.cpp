@@ -24,8 +24,8 @@
 #include "shell/main_window.h"
 #include "shell/shell_prompts.h"
 #include "shell/song_menu_window.h"
-#include "signin/login_browser.h"
 #include "signin/login_window.h"
+#include "signin/on_demand_browser.h"
 #include "signin/sign_in_flow.h"
 #include "ui_main_window.h"
 
@@ -38,7 +38,7 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
     }
     // Process start-up: the application state, the shared cookie store, the engine with the
     // table its threads report into (declared first so that it outlives them), the login
-    // browser's document, the skin.
+    // browser (made when the login window first opens), the skin.
     AppState state;
     const SettingsStore store(programFolder);
     const ServiceHosts hosts = LoadServiceHosts(programFolder);
@@ -46,7 +46,7 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
     DownloadTaskTable tasks;
     MultiTaskDownloader engine(EngineOptions{.extraCaFile = hosts.extraCaFile});
     DownloadPipeline pipeline(engine, tasks, cookies, hosts);
-    LoginBrowser browser(cookies, NativePath(programFolder + "\\data\\browser"));
+    OnDemandBrowser browser(cookies, NativePath(programFolder + "\\data\\browser"));
     SkinModule skin;
     const UserPrompts prompts = ShellPrompts();
 

@@ -4,6 +4,7 @@
 #include <QWebEngineProfile>
 
 #include "signin/cookie_bridge.h"
+#include "signin/login_window.h"
 
 namespace corvane {
 
@@ -17,5 +18,9 @@ LoginBrowser::LoginBrowser(CookieStore& cookieStore, const std::filesystem::path
 }
 
 LoginBrowser::~LoginBrowser() = default;
+
+bool LoginBrowser::RunLoginWindow(SignInServices& services, QWidget* parent) {
+    return corvane::RunLoginWindow(services, parent);
+}
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "signin/certificate_policy.h"
 #include "signin/cookie_bridge.h"
 #include "signin/login_browser.h"
+#include "signin/sign_in_browser.h"
 #include "ui_login_window.h"
 
 namespace corvane {
@@ -123,3 +124,10 @@ bool RunLoginWindow(SignInServices& services, QWidget* parent) {
 }
 
 }  // namespace corvane
+
+// How the program makes its login browser once it has loaded the browser module (see
+// OnDemandBrowser): the module's one entry point.
+extern "C" corvane::SignInBrowser* CorvaneMakeLoginBrowser(
+    corvane::CookieStore& cookieStore, const std::filesystem::path& storageFolder) {
+    return new corvane::LoginBrowser(cookieStore, storageFolder);
+}

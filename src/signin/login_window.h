@@ -14,7 +14,7 @@ class LoginForm;
 namespace corvane {
 
 class CookieStore;
-class LoginBrowser;
+class SignInBrowser;
 struct AppState;
 struct ServiceHosts;
 
@@ -23,7 +23,7 @@ struct SignInServices {
     AppState& state;
     const ServiceHosts& hosts;
     CookieStore& cookieStore;
-    LoginBrowser& browser;
+    SignInBrowser& browser;
 };
 
 // The login window: the service's own login page in an embedded browser. Once the browser

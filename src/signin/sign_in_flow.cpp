@@ -4,6 +4,7 @@
 
 #include "app/app_state.h"
 #include "signin/login_window.h"
+#include "signin/sign_in_browser.h"
 
 namespace corvane {
 
@@ -30,7 +31,7 @@ void SignInFlow::OnAvatarClicked() {
     if (state.loggedIn && !askSignInAgain()) {
         return;
     }
-    const bool captured = RunLoginWindow(services_, dialogParent_);
+    const bool captured = services_.browser.RunLoginWindow(services_, dialogParent_);
     state.loggedIn = captured;
     display_.showSignInStatus(SignInStatusText(captured));
     if (captured) {
