@@ -24,7 +24,8 @@ MainLists::MainLists()
                  {"歌曲名", 120},
                  {"文件大小", 100},
                  {"文件格式", 100},
-                 {"是否有歌词", 100}}) {}
+                 {"是否有歌词", 100},
+                 {"文件路径", 0}}) {}
 
 std::optional<std::string> SelectedSongInfo(const ListModel& songs) {
     const int row = songs.SelectedRow();

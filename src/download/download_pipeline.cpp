@@ -35,7 +35,7 @@ std::string DownloadPipeline::ResolveDownloadAddress(const SongDownloadRequest& 
 }
 
 int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::string& path,
-                                         int threadCount, bool start) {
+                                         const SongSource& song, int threadCount, bool start) {
     std::string destination = path;
     // The reports go straight to the table, which outlives the engine's threads; the pipeline
     // itself may be gone before a task ends.
@@ -49,16 +49,15 @@ int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::
     if (taskNumber < 0) {
         return -1;
     }
-    table_.Add(taskNumber, address, destination);
+    table_.Add(taskNumber, address, destination, song);
     if (start) {
         engine_.ResumeTask(taskNumber);
     }
     return taskNumber;
 }
 
-SongDownloadOutcome DownloadPipeline::StartSongDownload(
-    const SongDownloadRequest& request, const MusicSettings& settings,
-    const std::function<int()>& countRunningTasks) {
+SongDownloadOutcome DownloadPipeline::StartSongDownload(const SongDownloadRequest& request,
+                                                        const MusicSettings& settings) {
     SongDownloadOutcome outcome;
     const std::string guid = MakeRequestGuid();
     const std::string address = ResolveDownloadAddress(request, guid);
@@ -69,15 +68,15 @@ SongDownloadOutcome DownloadPipeline::StartSongDownload(
     outcome.name = BuildFileName(settings.nametype, settings.customname, request.song);
     const std::string wanted =
         BuildSavePath(settings.setdir, outcome.name, QualityExtension(request.quality));
-    // A second download of the same file while the first still runs gets a numbered name
-    // instead of overwriting it.
+    // A second download of a name that a task still holds gets a numbered name instead of
+    // sharing its file.
     outcome.path = table_.ClaimPath(wanted);
     if (outcome.path != wanted) {
         outcome.name = BaseName(outcome.path);
     }
-    outcome.startedNow = countRunningTasks() < settings.downnum;
     outcome.taskNumber =
-        CreateRecordedTask(address, outcome.path, std::max(settings.downth, 1), outcome.startedNow);
+        CreateRecordedTask(address, outcome.path, SongSource{request.mid, request.quality},
+                           std::max(settings.downth, 1), false);
     if (outcome.taskNumber < 0) {
         table_.ReleasePath(outcome.path);
         outcome.result = SongDownloadOutcome::Result::CreateFailed;
@@ -87,12 +86,32 @@ SongDownloadOutcome DownloadPipeline::StartSongDownload(
     return outcome;
 }
 
-int DownloadPipeline::RestartTask(int oldTaskNumber, int threadCount) {
+int DownloadPipeline::RestartTask(int oldTaskNumber, int threadCount, const std::string& uin,
+                                  const std::string& g_tk) {
     const DownloadTask* old = table_.Find(oldTaskNumber);
     if (old == nullptr) {
         return -1;
     }
-    return CreateRecordedTask(old->address, old->path, std::max(threadCount, 1), true);
+    std::string address;
+    if (!old->song.mid.empty()) {
+        SongDownloadRequest request;
+        request.quality = old->song.quality;
+        request.mid = old->song.mid;
+        request.uin = uin;
+        request.g_tk = g_tk;
+        address = ResolveDownloadAddress(request, MakeRequestGuid());
+    }
+    if (address.empty()) {
+        address = old->address;
+    }
+    // The old record holds the path until the new one does, so no new download can take it in
+    // between.
+    const int renewed =
+        CreateRecordedTask(address, old->path, old->song, std::max(threadCount, 1), true);
+    if (renewed > 0) {
+        table_.LetGoOfPath(oldTaskNumber);
+    }
+    return renewed;
 }
 
 }  // namespace corvane

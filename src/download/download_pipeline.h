@@ -28,7 +28,6 @@ struct SongDownloadOutcome {
     int taskNumber = -1;
     std::string name;  // shown in the download list
     std::string path;  // where the file is written
-    bool startedNow = false;
 };
 
 // From a quality choice to a running (or waiting) engine task: song key, stream address, file
@@ -48,20 +47,22 @@ public:
     [[nodiscard]] std::string ResolveDownloadAddress(const SongDownloadRequest& request,
                                                      const std::string& guid);
 
-    // Resolves, names and creates the task. countRunningTasks gives the number of download-list
-    // rows that are downloading (read on the UI thread).
-    [[nodiscard]] SongDownloadOutcome StartSongDownload(
-        const SongDownloadRequest& request, const MusicSettings& settings,
-        const std::function<int()>& countRunningTasks);
+    // Resolves, names and creates the task, paused: whether it starts now is decided where its
+    // row is made (DownloadQueue::AddCreatedTask), in the same step.
+    [[nodiscard]] SongDownloadOutcome StartSongDownload(const SongDownloadRequest& request,
+                                                        const MusicSettings& settings);
 
-    // Makes a failed task anew from its address and path, running; -1 when that fails.
-    [[nodiscard]] int RestartTask(int oldTaskNumber, int threadCount);
+    // Makes a failed task anew on its path, running, from a freshly resolved address (the old
+    // one when no key can be had now: song keys expire). The path stays claimed throughout.
+    // The new task number, or -1 when that fails.
+    [[nodiscard]] int RestartTask(int oldTaskNumber, int threadCount, const std::string& uin,
+                                  const std::string& g_tk);
 
 private:
-    // Creates the engine task paused, records it, then starts it, so that no report of the task
-    // can arrive before its record exists.
+    // Creates the engine task paused, records it, then starts it when asked, so that no report
+    // of the task can arrive before its record exists.
     [[nodiscard]] int CreateRecordedTask(const std::string& address, const std::string& path,
-                                         int threadCount, bool start);
+                                         const SongSource& song, int threadCount, bool start);
 
     MultiTaskDownloader& engine_;
     DownloadTaskTable& table_;

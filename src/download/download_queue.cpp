@@ -49,6 +49,16 @@ void DownloadQueue::AddTaskRow(int taskNumber, std::string_view name, bool start
     list_.AddRow(std::move(row));
 }
 
+bool DownloadQueue::AddCreatedTask(int taskNumber, std::string_view name, int downnum) {
+    const bool startNow = CountRunningTasks() < downnum;
+    AddTaskRow(taskNumber, name, startNow);
+    if (startNow) {
+        engine_.ResumeTask(taskNumber);
+    }
+    engine_.StateShown(taskNumber, startNow ? kStateRunning : kStateWaiting);
+    return startNow;
+}
+
 std::string DownloadQueue::StatusText() const {
     return "下载状态：当前下载任务" + std::to_string(list_.RowCount());
 }
@@ -81,7 +91,12 @@ void DownloadQueue::StartRow(int row) {
     } else {
         engine_.ResumeTask(taskNumber);
     }
-    list_.SetCell(row, kStateColumn, std::string(kStateRunning));
+    SetState(row, kStateRunning);
+}
+
+void DownloadQueue::SetState(int row, std::string_view state) {
+    list_.SetCell(row, kStateColumn, std::string(state));
+    engine_.StateShown(TaskOfRow(row), state);
 }
 
 bool DownloadQueue::Tick(int downnum) {
@@ -100,7 +115,7 @@ bool DownloadQueue::Tick(int downnum) {
             if (task != nullptr && task->ended.load(std::memory_order_acquire) &&
                 task->status.load() == -1 && !restarting_.contains(taskNumber)) {
                 // A failed task shows so and no longer holds a place among the running ones.
-                list_.SetCell(row, kStateColumn, std::string(kStateFailed));
+                SetState(row, kStateFailed);
                 continue;
             }
             if (task != nullptr) {
@@ -140,7 +155,7 @@ void DownloadQueue::StartAll(int downnum) {
             StartRow(row);
             ++started;
         } else {
-            list_.SetCell(row, kStateColumn, std::string(kStateWaiting));
+            SetState(row, kStateWaiting);
         }
     }
 }
@@ -148,7 +163,7 @@ void DownloadQueue::StartAll(int downnum) {
 void DownloadQueue::PauseAll() {
     for (int row = 0; row < list_.RowCount(); ++row) {
         engine_.PauseTask(TaskOfRow(row));
-        list_.SetCell(row, kStateColumn, std::string(kStatePaused));
+        SetState(row, kStatePaused);
     }
 }
 
@@ -165,15 +180,21 @@ void DownloadQueue::PauseSelected() {
         return;
     }
     engine_.PauseTask(TaskOfRow(row));
-    list_.SetCell(row, kStateColumn, std::string(kStatePaused));
+    SetState(row, kStatePaused);
 }
 
-void DownloadQueue::DeleteSelected() {
+int DownloadQueue::SelectedTask() const {
     const int row = list_.SelectedRow();
+    return row < 0 ? -1 : TaskOfRow(row);
+}
+
+void DownloadQueue::DeleteTask(int taskNumber) {
+    const int row = RowOfTask(taskNumber);
     if (row < 0) {
         return;
     }
-    engine_.PauseTask(TaskOfRow(row));
+    engine_.DiscardTask(taskNumber);
+    table_.LetGoOfPath(taskNumber);
     list_.RemoveRow(row);
 }
 
@@ -181,16 +202,20 @@ void DownloadQueue::ReplaceTask(int oldTaskNumber, int newTaskNumber) {
     restarting_.erase(oldTaskNumber);
     const int row = RowOfTask(oldTaskNumber);
     if (row < 0) {
+        // Deleted while it was being made anew.
+        engine_.DiscardTask(newTaskNumber);
+        table_.LetGoOfPath(newTaskNumber);
         return;
     }
     list_.SetCell(row, kTaskColumn, std::to_string(newTaskNumber));
+    engine_.StateShown(newTaskNumber, list_.Cell(row, kStateColumn));
 }
 
 void DownloadQueue::RestartFailed(int oldTaskNumber) {
     restarting_.erase(oldTaskNumber);
     const int row = RowOfTask(oldTaskNumber);
     if (row >= 0) {
-        list_.SetCell(row, kStateColumn, std::string(kStateFailed));
+        SetState(row, kStateFailed);
     }
 }
 

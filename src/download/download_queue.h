@@ -25,6 +25,10 @@ public:
     // Starts a failed task again from its address and path; the new task number arrives later
     // through DownloadQueue::ReplaceTask (or RestartFailed).
     virtual void RestartTask(int taskNumber) = 0;
+    // Ends a deleted task for good: connections, file and the partial download are let go.
+    virtual void DiscardTask(int taskNumber) = 0;
+    // The row of a task now shows this state, to be remembered with the task.
+    virtual void StateShown(int /*taskNumber*/, std::string_view /*state*/) {}
 };
 
 // Column 3: whole megabytes of the total, "M".
@@ -44,6 +48,10 @@ public:
 
     // The row of a newly created task: running when startedNow, waiting otherwise.
     void AddTaskRow(int taskNumber, std::string_view name, bool startedNow);
+    // The row of a task the engine created paused, and the start decision in the same step, so
+    // that choices made in quick succession never start more than downnum tasks. Returns whether
+    // the task was started.
+    bool AddCreatedTask(int taskNumber, std::string_view name, int downnum);
 
     // The status-bar text of the download count, "下载状态：当前下载任务" and the row count.
     [[nodiscard]] std::string StatusText() const;
@@ -60,10 +68,14 @@ public:
     // Context menu on the selected row.
     void StartSelected();
     void PauseSelected();
-    // Removes the selected row after pausing its task; the file and the record stay.
-    void DeleteSelected();
+    // The task of the selected row, -1 when no row is selected.
+    [[nodiscard]] int SelectedTask() const;
+    // Removes the row of a task and discards the task, which lets go of its path. Nothing
+    // happens when no row shows the task any more.
+    void DeleteTask(int taskNumber);
 
-    // A failed task that was started again under a new number; restartFailed keeps it failed.
+    // A failed task that was started again under a new number; RestartFailed keeps it failed.
+    // When the row was deleted meanwhile, the new task is discarded.
     void ReplaceTask(int oldTaskNumber, int newTaskNumber);
     void RestartFailed(int oldTaskNumber);
 
@@ -74,6 +86,7 @@ private:
     [[nodiscard]] int TaskOfRow(int row) const;
     [[nodiscard]] int RowOfTask(int taskNumber) const;
     void StartRow(int row);
+    void SetState(int row, std::string_view state);
 
     ListModel& list_;
     DownloadTaskTable& table_;

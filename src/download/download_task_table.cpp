@@ -2,13 +2,15 @@
 
 namespace corvane {
 
-DownloadTask& DownloadTaskTable::Add(int taskNumber, std::string address, std::string path) {
+DownloadTask& DownloadTaskTable::Add(int taskNumber, std::string address, std::string path,
+                                     SongSource song) {
     std::lock_guard lock(mutex_);
     auto& slot = tasks_[taskNumber];
     if (!slot) {
         slot = std::make_unique<DownloadTask>();
         slot->address = std::move(address);
         slot->path = std::move(path);
+        slot->song = std::move(song);
         const auto claim = claimedPaths_.find(slot->path);
         if (claim != claimedPaths_.end() && --claim->second == 0) {
             claimedPaths_.erase(claim);
@@ -37,6 +39,9 @@ void DownloadTaskTable::OnTaskProgress(int taskNumber, int status, int64_t total
     task->total.store(total, std::memory_order_relaxed);
     task->downloaded.store(downloaded, std::memory_order_relaxed);
     task->status.store(status, std::memory_order_relaxed);
+    if (status == 0) {
+        task->holdsPath.store(false, std::memory_order_release);
+    }
     if (status != 1) {
         task->ended.store(true, std::memory_order_release);
     }
@@ -47,7 +52,7 @@ bool DownloadTaskTable::PathInUse(const std::string& path) const {
         return true;
     }
     for (const auto& [number, task] : tasks_) {
-        if (task->path == path && !task->ended.load(std::memory_order_acquire)) {
+        if (task->path == path && task->holdsPath.load(std::memory_order_acquire)) {
             return true;
         }
     }
@@ -76,6 +81,12 @@ void DownloadTaskTable::ReleasePath(std::string_view path) {
     const auto claim = claimedPaths_.find(std::string(path));
     if (claim != claimedPaths_.end() && --claim->second == 0) {
         claimedPaths_.erase(claim);
+    }
+}
+
+void DownloadTaskTable::LetGoOfPath(int taskNumber) {
+    if (DownloadTask* task = Find(taskNumber)) {
+        task->holdsPath.store(false, std::memory_order_release);
     }
 }
 

@@ -10,6 +10,12 @@
 
 namespace corvane {
 
+// What a task downloads, to resolve a fresh stream address when the old one is refused.
+struct SongSource {
+    std::string mid;
+    int quality = 0;
+};
+
 // What the engine last reported for one task. Written by engine threads, read by the UI timer;
 // total and downloaded may come from different reports, which only delays "100%" by a tick.
 struct DownloadTask {
@@ -17,8 +23,14 @@ struct DownloadTask {
     std::atomic<int64_t> downloaded{0};
     std::atomic<int> status{0};  // 1 progress, 0 finished, -1 failed
     std::atomic<bool> ended{false};
-    std::string address;  // set once when the record is made
+    // Whether the task still holds its path against new downloads: until it finishes, is deleted
+    // or is made anew under another number. A failed task keeps it, since "开始下载" restarts it
+    // on the same path.
+    std::atomic<bool> holdsPath{true};
+    // Set once when the record is made.
+    std::string address;
     std::string path;
+    SongSource song;
 };
 
 // The records of every created task, keyed by the engine's task number. Records are never
@@ -26,7 +38,7 @@ struct DownloadTask {
 class DownloadTaskTable {
 public:
     // Makes the record of a task number (once), remembering where it downloads from and to.
-    DownloadTask& Add(int taskNumber, std::string address, std::string path);
+    DownloadTask& Add(int taskNumber, std::string address, std::string path, SongSource song = {});
 
     // The record of a task number, or nullptr.
     [[nodiscard]] DownloadTask* Find(int taskNumber);
@@ -35,11 +47,14 @@ public:
     // The engine's progress report for a task; reports for unknown numbers are dropped.
     void OnTaskProgress(int taskNumber, int status, int64_t total, int64_t downloaded);
 
-    // Reserves a save path for a new task: the path itself when no unended task writes to it,
-    // otherwise the first free "name (2).ext", "name (3).ext" ... Released by Release or when
-    // the task ends.
+    // Reserves a save path for a new task: the path itself when no task holds it, otherwise the
+    // first free "name (2).ext", "name (3).ext" ... A reservation ends with ReleasePath or when
+    // the task's record is added; the record then holds the path until the task finishes or
+    // LetGoOfPath is called for it. A finished song on disk is no claim.
     [[nodiscard]] std::string ClaimPath(std::string_view path);
     void ReleasePath(std::string_view path);
+    // The task no longer holds its path: it was deleted, or made anew under another number.
+    void LetGoOfPath(int taskNumber);
 
 private:
     [[nodiscard]] bool PathInUse(const std::string& path) const;

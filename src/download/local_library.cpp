@@ -88,6 +88,7 @@ void LocalLibrary::ScanLocalLibrary(std::string_view folder) {
         return;
     }
     scanning_ = true;
+    const std::optional<SongFile> selected = SelectedSong();
     do {
         rescanWanted_ = false;
         list_.Clear();
@@ -100,41 +101,56 @@ void LocalLibrary::ScanLocalLibrary(std::string_view folder) {
             if (type.empty()) {
                 continue;
             }
-            const int64_t kilobytes = FileSizeKb(folderText + "\\" + name);
+            const std::string path = folderText + "\\" + name;
+            const int64_t kilobytes = FileSizeKb(path);
             if (kilobytes < 0) {
                 continue;  // gone since it was listed
             }
             const std::string base = BaseName(name);
             ListRow row;
-            row.cells = {std::to_string(list_.RowCount() + 1), base, SizeTextOfKb(kilobytes), type,
-                         PathExists(folderText + "\\" + base + ".lrc") ? "有歌词" : "无歌词"};
-            list_.AddRow(std::move(row));
+            row.cells = {std::to_string(list_.RowCount() + 1),
+                         base,
+                         SizeTextOfKb(kilobytes),
+                         type,
+                         PathExists(folderText + "\\" + base + ".lrc") ? "有歌词" : "无歌词",
+                         path};
+            const int added = list_.AddRow(std::move(row));
+            if (selected && selected->path == path) {
+                list_.SelectRow(added);
+            }
         }
     } while (rescanWanted_);
     scanning_ = false;
 }
 
-std::string LocalLibrary::DeleteQuestion() const {
+std::optional<SongFile> LocalLibrary::SelectedSong() const {
     const int row = list_.SelectedRow();
     if (row < 0) {
-        return {};
+        return std::nullopt;
     }
-    return "确定从硬盘中删除歌曲 " + list_.Cell(row, 1) + " 吗？";
+    return SongFile{list_.Cell(row, kSongPathColumn), list_.Cell(row, 1)};
 }
 
-bool LocalLibrary::DeleteSelectedFile(std::string_view folder) {
-    const int row = list_.SelectedRow();
-    if (row < 0) {
-        return false;
-    }
-    const std::string path =
-        std::string(folder) + "\\" + list_.Cell(row, 1) + "." + list_.Cell(row, 3);
+std::string LocalLibrary::DeleteQuestion(const SongFile& song) {
+    return "确定从硬盘中删除歌曲 " + song.name + " 吗？";
+}
+
+bool LocalLibrary::DeleteSongFile(const std::string& path) {
     std::error_code error;
-    if (!std::filesystem::remove(NativePath(path), error) || error) {
+    if (path.empty() || !std::filesystem::remove(NativePath(path), error) || error) {
         return false;
     }
-    list_.RemoveRow(row);
-    DownloadQueue::RenumberRows(list_);
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        if (list_.Cell(row, kSongPathColumn) == path) {
+            list_.RemoveRow(row);
+            DownloadQueue::RenumberRows(list_);
+            break;
+        }
+    }
+    if (scanning_) {
+        // The running scan may have listed the file before it went.
+        rescanWanted_ = true;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,22 +29,37 @@ namespace corvane {
 // the file is no song.
 [[nodiscard]] std::string SongTypeOfName(std::string_view name);
 
-// The completed list: a view of the song files in the download folder.
+// The song file of a completed-list row: the full path it was listed from, and its shown name.
+struct SongFile {
+    std::string path;
+    std::string name;
+};
+
+// The completed list's hidden column that holds each row's full path.
+inline constexpr int kSongPathColumn = 5;
+
+// The completed list: a view of the song files in the download folder. Each row remembers the
+// file it was made from, so that a delete removes exactly that file, whatever the settings say
+// by then.
 class LocalLibrary {
 public:
     // pump runs after each file while scanning, so that the window stays responsive.
     LocalLibrary(ListModel& list, std::function<void()> pump = {});
 
-    // Clears the list and fills it from the folder. A scan asked for while one runs (from inside
-    // pump) is done once the running one ends, instead of nesting.
+    // Clears the list and fills it from the folder; the selected file stays selected when it is
+    // listed again. A scan asked for while one runs (from inside pump) is done once the running
+    // one ends, instead of nesting.
     void ScanLocalLibrary(std::string_view folder);
 
-    // The question asked before deleting the selected row's file; empty when no row is selected.
-    [[nodiscard]] std::string DeleteQuestion() const;
+    // The file of the selected row.
+    [[nodiscard]] std::optional<SongFile> SelectedSong() const;
 
-    // Deletes the selected row's file (folder, "\", name, ".", type) and its row. False when
-    // there is no selection or the file cannot be deleted; the row then stays.
-    [[nodiscard]] bool DeleteSelectedFile(std::string_view folder);
+    // The question asked before deleting a song file.
+    [[nodiscard]] static std::string DeleteQuestion(const SongFile& song);
+
+    // Deletes the file at path and the row that shows it, if one still does. False when the file
+    // cannot be deleted; the list then stays as it is.
+    [[nodiscard]] bool DeleteSongFile(const std::string& path);
 
 private:
     ListModel& list_;

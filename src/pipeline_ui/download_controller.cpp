@@ -29,14 +29,6 @@ DownloadController::DownloadController(AppState& state, MultiTaskDownloader& eng
     timer_.start();
 }
 
-int DownloadController::CountRunningFromWorker() {
-    int running = 0;
-    QMetaObject::invokeMethod(
-        this, [this, &running] { running = queue_.CountRunningTasks(); },
-        Qt::BlockingQueuedConnection);
-    return running;
-}
-
 void DownloadController::QualityChosen(int quality) {
     const ListModel& list = state_.SongMenuSource == SongMenuList::Playlist ? state_.lists.playlist
                                                                             : state_.lists.search;
@@ -56,8 +48,7 @@ void DownloadController::QualityChosen(int quality) {
     request.g_tk = account.g_tk;
     const MusicSettings settings = state_.settings.Get();
     StartWorker([this, self = QPointer<DownloadController>(this), request, settings] {
-        const SongDownloadOutcome outcome = pipeline_.StartSongDownload(
-            request, settings, [this] { return CountRunningFromWorker(); });
+        const SongDownloadOutcome outcome = pipeline_.StartSongDownload(request, settings);
         PostToUi(self, [this, outcome] {
             switch (outcome.result) {
                 case SongDownloadOutcome::Result::NoAddress:
@@ -67,7 +58,9 @@ void DownloadController::QualityChosen(int quality) {
                     prompts_.tell(QString(), QStringLiteral("哎呀呀，创建下载任务失败了"));
                     break;
                 case SongDownloadOutcome::Result::Created:
-                    queue_.AddTaskRow(outcome.taskNumber, outcome.name, outcome.startedNow);
+                    // The limit of the moment, read with the rows it counts.
+                    (void)queue_.AddCreatedTask(outcome.taskNumber, outcome.name,
+                                                state_.settings.Get().downnum);
                     break;
             }
             emit requestFinished(outcome.taskNumber);
@@ -99,20 +92,24 @@ void DownloadController::PauseSelected() {
 }
 
 void DownloadController::DeleteSelected() {
-    if (state_.lists.download.SelectedRow() < 0) {
+    // The task chosen when the question is asked; the rows may move while it is open.
+    const int taskNumber = queue_.SelectedTask();
+    if (taskNumber < 0) {
         return;
     }
     if (prompts_.ask(QStringLiteral("提示"), QStringLiteral("确定删除本下载任务吗？"))) {
-        queue_.DeleteSelected();
+        queue_.DeleteTask(taskNumber);
     }
 }
 
 void DownloadController::DeleteSelectedSong() {
-    const std::string question = library_.DeleteQuestion();
-    if (question.empty() || !prompts_.ask(QStringLiteral("提示"), ToQString(question))) {
+    // The file chosen when the question is asked: a rescan while it is open may rebuild the rows.
+    const std::optional<SongFile> song = library_.SelectedSong();
+    if (!song ||
+        !prompts_.ask(QStringLiteral("提示"), ToQString(LocalLibrary::DeleteQuestion(*song)))) {
         return;
     }
-    if (!library_.DeleteSelectedFile(state_.settings.Get().setdir)) {
+    if (!library_.DeleteSongFile(song->path)) {
         prompts_.tell(QString(), QStringLiteral("删除歌曲失败"));
     }
 }
@@ -129,10 +126,15 @@ void DownloadController::PauseTask(int taskNumber) {
     engine_.PauseTask(taskNumber);
 }
 
+void DownloadController::DiscardTask(int taskNumber) {
+    engine_.StopTask(taskNumber);
+}
+
 void DownloadController::RestartTask(int taskNumber) {
     const int threads = state_.settings.Get().downth;
-    StartWorker([this, self = QPointer<DownloadController>(this), taskNumber, threads] {
-        const int renewed = pipeline_.RestartTask(taskNumber, threads);
+    const AccountRecord account = state_.account.Get();
+    StartWorker([this, self = QPointer<DownloadController>(this), taskNumber, threads, account] {
+        const int renewed = pipeline_.RestartTask(taskNumber, threads, account.uin, account.g_tk);
         PostToUi(self, [this, taskNumber, renewed] {
             if (renewed > 0) {
                 queue_.ReplaceTask(taskNumber, renewed);

@@ -53,9 +53,7 @@ private:
     void ResumeTask(int taskNumber) override;
     void PauseTask(int taskNumber) override;
     void RestartTask(int taskNumber) override;
-
-    // The number of running rows, read on the UI thread for a worker.
-    [[nodiscard]] int CountRunningFromWorker();
+    void DiscardTask(int taskNumber) override;
 
     AppState& state_;
     MultiTaskDownloader& engine_;

@@ -231,9 +231,14 @@ bool MainWindow::ConfirmExit() {
 }
 
 void MainWindow::OpenSettings() {
+    const std::string folderBefore = services_.state.settings.Get().setdir;
     SettingsDialog dialog(services_.state, services_.store, services_.prompts,
                           services_.chooseFolder, this);
     dialog.exec();
+    // The completed list shows the download folder: a new one is listed at once.
+    if (scanLibrary_ && services_.state.settings.Get().setdir != folderBefore) {
+        scanLibrary_();
+    }
 }
 
 void MainWindow::OpenAbout() {

@@ -42,6 +42,15 @@ protected:
 
     void SignIn() { service_.SignIn(cookies_); }
 
+    // A download as the window makes it: created paused, then started where its row is made.
+    SongDownloadOutcome Start(int quality) {
+        SongDownloadOutcome outcome = pipeline_->StartSongDownload(Request(quality), settings_);
+        if (outcome.result == SongDownloadOutcome::Result::Created) {
+            engine_.ResumeTask(outcome.taskNumber);
+        }
+        return outcome;
+    }
+
     SongDownloadRequest Request(int quality) const {
         SongDownloadRequest request;
         request.quality = quality;
@@ -76,10 +85,8 @@ protected:
 
 TEST_F(DownloadPipelineTest, SignedInDownloadLandsWholeUnderItsName) {
     SignIn();
-    const SongDownloadOutcome outcome =
-        pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    const SongDownloadOutcome outcome = Start(4);
     ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
-    EXPECT_TRUE(outcome.startedNow);
     EXPECT_EQ(outcome.name, Utf8ToGbk(song_->singer + "-" + song_->title));
     EXPECT_EQ(outcome.path, settings_.setdir + "\\" + outcome.name + ".flac");
 
@@ -103,19 +110,15 @@ TEST_F(DownloadPipelineTest, SignedInDownloadLandsWholeUnderItsName) {
 }
 
 TEST_F(DownloadPipelineTest, WithoutSignInThereIsNoAddress) {
-    const SongDownloadOutcome outcome =
-        pipeline_->StartSongDownload(Request(2), settings_, [] { return 0; });
+    const SongDownloadOutcome outcome = Start(2);
     EXPECT_EQ(outcome.result, SongDownloadOutcome::Result::NoAddress);
     EXPECT_TRUE(table_.Empty());
 }
 
-TEST_F(DownloadPipelineTest, LimitReachedCreatesTheTaskWaiting) {
+TEST_F(DownloadPipelineTest, TasksAreCreatedPausedUntilTheirRowStartsThem) {
     SignIn();
-    settings_.downnum = 1;
-    const SongDownloadOutcome outcome =
-        pipeline_->StartSongDownload(Request(1), settings_, [] { return 1; });
+    const SongDownloadOutcome outcome = pipeline_->StartSongDownload(Request(1), settings_);
     ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
-    EXPECT_FALSE(outcome.startedNow);
     EXPECT_EQ(engine_.GetTaskState(outcome.taskNumber), EngineTaskState::Pause);
     EXPECT_EQ(std::filesystem::file_size(NativePath(outcome.path)), sim_->StreamSize());
     engine_.ResumeTask(outcome.taskNumber);
@@ -127,8 +130,8 @@ TEST_F(DownloadPipelineTest, SameFileTwiceGetsANumberedName) {
     vesk_sim::StreamFaults slow;
     slow.rateLimitBytesPerSecond = 512 * 1024;
     sim_->SetAllStreamFaults(slow);
-    const auto first = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
-    const auto second = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    const auto first = Start(4);
+    const auto second = Start(4);
     ASSERT_EQ(first.result, SongDownloadOutcome::Result::Created);
     ASSERT_EQ(second.result, SongDownloadOutcome::Result::Created);
     EXPECT_EQ(second.name, first.name + " (2)");
@@ -141,24 +144,34 @@ TEST_F(DownloadPipelineTest, RefusedStreamCreatesNoTaskAndFreesThePath) {
     vesk_sim::StreamFaults refused;
     refused.errorStatus = 403;
     sim_->SetAllStreamFaults(refused);
-    const auto outcome = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    const auto outcome = Start(4);
     EXPECT_EQ(outcome.result, SongDownloadOutcome::Result::CreateFailed);
     EXPECT_TRUE(table_.Empty());
     EXPECT_EQ(table_.ClaimPath(outcome.path), outcome.path);
 }
 
-TEST_F(DownloadPipelineTest, FailedTaskRestartsFromItsAddress) {
+TEST_F(DownloadPipelineTest, FailedTaskRestartsFromAFreshAddress) {
     SignIn();
     vesk_sim::StreamFaults broken;
     broken.cutAfterBytes = 1000;
     const std::string stream = "F000" + song_->mid + ".flac";
     sim_->SetStreamFaults(stream, broken);
-    const auto outcome = pipeline_->StartSongDownload(Request(4), settings_, [] { return 0; });
+    const auto outcome = Start(4);
     ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
     EXPECT_EQ(AwaitEnd(outcome.taskNumber).status.load(), -1);
 
     sim_->ClearFaults();
-    const int renewed = pipeline_->RestartTask(outcome.taskNumber, 3);
+    const auto keyRequests = [&] {
+        int count = 0;
+        for (const auto& request : sim_->Requests()) {
+            count += request.path == "/base/fcgi-bin/fcg_music_express_mobile3.fcg" ? 1 : 0;
+        }
+        return count;
+    };
+    const int keysBefore = keyRequests();
+    const int renewed =
+        pipeline_->RestartTask(outcome.taskNumber, 3, std::string(vesk_sim::kDemoAccount), "5381");
+    EXPECT_EQ(keyRequests(), keysBefore + 1);  // song keys expire: a new one is asked for
     ASSERT_GT(renewed, outcome.taskNumber);
     EXPECT_EQ(AwaitEnd(renewed).status.load(), 0);
     EXPECT_EQ(FileSha256(NativePath(outcome.path)),

@@ -13,6 +13,11 @@ struct RecordingEngine : TaskControl {
     void ResumeTask(int n) override { calls.push_back("resume " + std::to_string(n)); }
     void PauseTask(int n) override { calls.push_back("pause " + std::to_string(n)); }
     void RestartTask(int n) override { calls.push_back("restart " + std::to_string(n)); }
+    void DiscardTask(int n) override { calls.push_back("discard " + std::to_string(n)); }
+    void StateShown(int n, std::string_view state) override {
+        shown.push_back(std::to_string(n) + " " + std::string(state));
+    }
+    std::vector<std::string> shown;
     std::vector<std::string> calls;
 };
 
@@ -63,6 +68,18 @@ TEST_F(DownloadQueueTest, FiveDownloadsWithLimitThree) {
     EXPECT_EQ(engine_.calls.size(), 1u);  // three running again: task 5 waits
 }
 
+// Tasks come from the engine paused; the row and the start decision are made in one step, so a
+// burst of choices never starts more than the limit.
+TEST_F(DownloadQueueTest, CreatedTasksStartWithinTheLimitWhenTheirRowIsMade) {
+    for (int n = 1; n <= 5; ++n) {
+        table_.Add(n, "http://s/x", "C:\\d\\" + std::to_string(n) + ".mp3");
+        EXPECT_EQ(queue_.AddCreatedTask(n, "song", 3), n <= 3) << n;
+    }
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "正在下载", "等待下载", "等待下载"}));
+    EXPECT_EQ(engine_.calls, (Cells{"resume 1", "resume 2", "resume 3"}));
+    EXPECT_EQ(engine_.shown.back(), "5 等待下载");
+}
+
 TEST_F(DownloadQueueTest, AtMostOneWaitingTaskStartsPerTick) {
     for (int n = 1; n <= 4; ++n) {
         Create(n, 0);
@@ -111,8 +128,13 @@ TEST_F(DownloadQueueTest, DeleteLeavesNumbersUntilTheNextRemoval) {
         Create(n, 3);
     }
     lists_.download.SelectRow(1);
-    queue_.DeleteSelected();
-    EXPECT_EQ(engine_.calls, (Cells{"pause 2"}));
+    queue_.DeleteTask(queue_.SelectedTask());
+    EXPECT_EQ(engine_.calls, (Cells{"discard 2"}));
+    // The deleted task no longer holds its name; the others do.
+    EXPECT_EQ(table_.ClaimPath("C:\\d\\2.mp3"), "C:\\d\\2.mp3");
+    EXPECT_EQ(table_.ClaimPath("C:\\d\\3.mp3"), "C:\\d\\3 (2).mp3");
+    queue_.DeleteTask(2);  // a row deleted already: nothing more happens
+    EXPECT_EQ(engine_.calls.size(), 1u);
     EXPECT_EQ(Column(0), (Cells{"1", "3"}));
     Finish(1);
     queue_.Tick(3);
@@ -126,6 +148,8 @@ TEST_F(DownloadQueueTest, PauseAllThenStartAllWithinTheLimit) {
     }
     queue_.PauseAll();
     EXPECT_EQ(Column(2), (Cells{"已暂停", "已暂停", "已暂停", "已暂停"}));
+    EXPECT_EQ(engine_.calls, (Cells{"pause 1", "pause 2", "pause 3", "pause 4"}));
+    EXPECT_EQ(engine_.shown, (Cells{"1 已暂停", "2 已暂停", "3 已暂停", "4 已暂停"}));
     engine_.calls.clear();
     queue_.StartAll(2);
     EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "等待下载", "等待下载"}));
@@ -163,6 +187,17 @@ TEST_F(DownloadQueueTest, FailedTaskShowsAndRestarts) {
     table_.Add(3, "http://s/x", "C:\\d\\1.mp3");
     queue_.ReplaceTask(1, 3);
     EXPECT_EQ(Column(5), (Cells{"3", "2"}));
+
+    // A row deleted while its task was being made anew: the new task is discarded too.
+    table_.OnTaskProgress(3, -1, 0, 0);
+    queue_.Tick(5);
+    lists_.download.SelectRow(0);
+    queue_.StartSelected();
+    queue_.DeleteTask(3);
+    table_.Add(4, "http://s/x", "C:\\d\\1.mp3");
+    queue_.ReplaceTask(3, 4);
+    EXPECT_EQ(engine_.calls.back(), "discard 4");
+    EXPECT_EQ(Column(5), (Cells{"2"}));
 }
 
 TEST(DownloadTaskTable, SamePathIsNumberedWhileItsTaskRuns) {
@@ -173,7 +208,9 @@ TEST(DownloadTaskTable, SamePathIsNumberedWhileItsTaskRuns) {
     table.Add(2, "u", "C:\\d\\A-B (2).mp3");
     EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B (3).mp3");
     table.ReleasePath("C:\\d\\A-B (3).mp3");  // that task could not be created
-    table.OnTaskProgress(1, 0, 10, 10);       // finished: its path is free again
+    table.OnTaskProgress(2, -1, 0, 0);        // failed: "开始下载" restarts it on its path
+    EXPECT_EQ(table.ClaimPath("C:\\d\\A-B (2).mp3"), "C:\\d\\A-B (2) (2).mp3");
+    table.OnTaskProgress(1, 0, 10, 10);  // finished: a song on disk is no claim
     EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B.mp3");
     EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext");
     EXPECT_EQ(table.ClaimPath("C:\\d.x\\noext"), "C:\\d.x\\noext (2)");

@@ -103,22 +103,46 @@ TEST_F(LocalLibraryTest, DeleteRemovesFileAndRenumbers) {
             rowOfB = row;
     }
     lists_.completed.SelectRow(rowOfB);
-    EXPECT_EQ(library_.DeleteQuestion(), "确定从硬盘中删除歌曲 b 吗？");
-    EXPECT_TRUE(library_.DeleteSelectedFile(setdir_));
+    const auto song = library_.SelectedSong();
+    ASSERT_TRUE(song);
+    EXPECT_EQ(LocalLibrary::DeleteQuestion(*song), "确定从硬盘中删除歌曲 b 吗？");
+    EXPECT_TRUE(library_.DeleteSongFile(song->path));
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "b.mp3"));
     EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "b.lrc"));  // lyrics stay
     EXPECT_EQ(Numbers(), (Rowset{"1", "2"}));
 }
 
-TEST_F(LocalLibraryTest, DeleteOfAFileThatMapsElsewhereFails) {
-    Touch("x.mp3.flac");
+TEST_F(LocalLibraryTest, DeleteRemovesTheFileTheRowWasMadeFrom) {
+    Touch("x.mp3.flac");  // shown as "x.mp3", type mp3
+    Touch("x.mp3.mp3");   // what name and type would join to
+    Touch("Live.mp3_old");
+    Touch("Live.mp3");
     library_.ScanLocalLibrary(setdir_);
+    for (const char* name : {"x.mp3.flac", "Live.mp3_old"}) {
+        const std::string path = setdir_ + "\\" + name;
+        int row = 0;
+        while (row < lists_.completed.RowCount() &&
+               lists_.completed.Cell(row, kSongPathColumn) != path) {
+            ++row;
+        }
+        lists_.completed.SelectRow(row);
+        const auto song = library_.SelectedSong();
+        ASSERT_TRUE(song) << name;
+        EXPECT_TRUE(library_.DeleteSongFile(song->path)) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder_.Path() / name));
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "x.mp3.mp3"));
+    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "Live.mp3"));
+    EXPECT_EQ(lists_.completed.RowCount(), 2);
+
+    // A file that is gone already: the failure is told and the row stays.
     lists_.completed.SelectRow(0);
-    EXPECT_FALSE(library_.DeleteSelectedFile(setdir_));  // tries x.mp3.mp3
-    EXPECT_EQ(lists_.completed.RowCount(), 1);
-    EXPECT_TRUE(std::filesystem::exists(folder_.Path() / "x.mp3.flac"));
+    const auto song = library_.SelectedSong();
+    std::filesystem::remove(NativePath(song->path));
+    EXPECT_FALSE(library_.DeleteSongFile(song->path));
+    EXPECT_EQ(lists_.completed.RowCount(), 2);
     lists_.completed.SelectRow(-1);
-    EXPECT_FALSE(library_.DeleteSelectedFile(setdir_));
+    EXPECT_FALSE(library_.SelectedSong());
 }
 
 TEST_F(LocalLibraryTest, ScanAskedForDuringAScanRunsAfterIt) {

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWebEngineView>
@@ -90,8 +92,8 @@ TEST_F(MainWindowTest, ListsShowTheirColumnsAndHideDataColumns) {
          {"编号", "文件名", "状态", "大小", "下载进度", "下载ID"},
          {50, 170, 80, 50, 100, 0}},
         {f.超级列表框_已完成列表,
-         {"编号", "歌曲名", "文件大小", "文件格式", "是否有歌词"},
-         {50, 120, 100, 100, 100}},
+         {"编号", "歌曲名", "文件大小", "文件格式", "是否有歌词", "文件路径"},
+         {50, 120, 100, 100, 100, 0}},
     };
     for (const ListFact& fact : facts) {
         QHeaderView* header = fact.view->header();
@@ -300,6 +302,29 @@ TEST_F(MainWindowTest, DownloadFolderButtonOpensTheFolder) {
     ASSERT_EQ(desktop_.opened.size(), 1);
     EXPECT_EQ(desktop_.opened.front(),
               QUrl::fromLocalFile(QString::fromStdString((folder_.Path() / "downsong").string())));
+}
+
+// The completed list shows the download folder: a new folder from the settings is listed at
+// once, the same folder is not scanned again.
+TEST_F(MainWindowTest, NewDownloadFolderFromTheSettingsRescans) {
+    MakeWindow();
+    int scans = 0;
+    window_->SetLibraryScan([&] { ++scans; });
+    for (const QString& folder : {QString::fromStdString((folder_.Path() / "other").string()),
+                                 QString::fromStdString((folder_.Path() / "other").string())}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("编辑框_歌曲保存目录"));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(folder);
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("按钮_确定"));
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+        window_->OpenSettings();
+    }
+    EXPECT_EQ(scans, 1);
 }
 
 TEST_F(MainWindowTest, WindowPaintsItsTitleStripAndPages) {

@@ -102,7 +102,7 @@ TEST(MainLists, ColumnsOfTheFourLists) {
     EXPECT_EQ(widths(lists.search), (std::vector<int>{50, 150, 120, 130, 0, 0}));
     EXPECT_EQ(widths(lists.playlist), widths(lists.search));
     EXPECT_EQ(widths(lists.download), (std::vector<int>{50, 170, 80, 50, 100, 0}));
-    EXPECT_EQ(widths(lists.completed), (std::vector<int>{50, 120, 100, 100, 100}));
+    EXPECT_EQ(widths(lists.completed), (std::vector<int>{50, 120, 100, 100, 100, 0}));
     EXPECT_EQ(lists.search.Columns()[kSongMidColumn].title, "mid");
     EXPECT_EQ(lists.download.Columns()[kDownloadStateColumn].title, "状态");
     EXPECT_EQ(lists.download.Columns()[kDownloadIdColumn].title, "下载ID");

@@ -1,0 +1,206 @@
+// Downloads and song files that must survive what users do to them: a failed download started
+// again while a new one of the same name runs, and deletes from the completed list after the
+// folder changed or while the list is being rebuilt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app/main_lists.h"
+#include "download/download_pipeline.h"
+#include "download/engine/multi_task_downloader.h"
+#include "download/local_library.h"
+#include "platform/code_page.h"
+#include "platform/cookie_store.h"
+#include "platform/paths.h"
+#include "support/file_sha256.h"
+#include "support/simulated_service.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using testing::FileSha256;
+
+class RestartBesideNewDownload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vesk_sim::SimulatorOptions options;
+        options.streamSize = 2 * 1048576 + 4321;
+        ASSERT_TRUE(service_.Start(folder_.Path(), options));
+        sim_ = service_.sim.get();
+        pipeline_ = std::make_unique<DownloadPipeline>(engine_, table_, cookies_, service_.hosts);
+        settings_.setdir = InternalPath(folder_.Path());
+        settings_.nametype = 2;
+        for (const vesk_sim::Song& song : sim_->GetCatalogue().Songs()) {
+            if (song.sizeFlac != 0 && song.title.find_first_of("?/\\\"") == std::string::npos) {
+                song_ = &song;
+                break;
+            }
+        }
+        ASSERT_NE(song_, nullptr);
+        service_.SignIn(cookies_);
+    }
+
+    SongDownloadOutcome Start() {
+        SongDownloadRequest request;
+        request.quality = 4;
+        request.song = {Utf8ToGbk(song_->title), Utf8ToGbk(song_->singer), Utf8ToGbk(song_->album)};
+        request.mid = song_->mid;
+        request.uin = std::string(vesk_sim::kDemoAccount);
+        request.g_tk = "5381";
+        SongDownloadOutcome outcome = pipeline_->StartSongDownload(request, settings_);
+        if (outcome.result == SongDownloadOutcome::Result::Created) {
+            engine_.ResumeTask(outcome.taskNumber);
+        }
+        return outcome;
+    }
+
+    int AwaitEnd(int taskNumber) {
+        const DownloadTask* task = table_.Find(taskNumber);
+        for (int i = 0; i < 1200 && task != nullptr && !task->ended.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return task != nullptr && task->ended.load() ? task->status.load() : 1;
+    }
+
+    testing::TempFolder folder_;
+    testing::SimulatedService service_;
+    vesk_sim::Simulator* sim_ = nullptr;
+    CookieStore cookies_;
+    DownloadTaskTable table_;
+    MultiTaskDownloader engine_;  // after the table: its threads report into it until they end
+    std::unique_ptr<DownloadPipeline> pipeline_;
+    MusicSettings settings_;
+    const vesk_sim::Song* song_ = nullptr;
+};
+
+// The failed task keeps its name, so the new download of the same song takes "name (2)"; the
+// restart goes on under the first name. Neither writes into the other's file.
+TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
+    const std::string stream = "F000" + song_->mid + ".flac";
+    vesk_sim::StreamFaults broken;
+    broken.cutAfterBytes = 5000;
+    sim_->SetStreamFaults(stream, broken);
+    const SongDownloadOutcome failed = Start();
+    ASSERT_EQ(failed.result, SongDownloadOutcome::Result::Created);
+    ASSERT_EQ(AwaitEnd(failed.taskNumber), -1);
+
+    vesk_sim::StreamFaults slow;
+    slow.rateLimitBytesPerSecond = 2 * 1048576;
+    sim_->SetStreamFaults(stream, slow);
+    const SongDownloadOutcome fresh = Start();
+    ASSERT_EQ(fresh.result, SongDownloadOutcome::Result::Created);
+    EXPECT_EQ(fresh.name, failed.name + " (2)");
+    EXPECT_NE(fresh.path, failed.path);
+
+    const int restarted =
+        pipeline_->RestartTask(failed.taskNumber, 3, std::string(vesk_sim::kDemoAccount), "5381");
+    ASSERT_GT(restarted, fresh.taskNumber);
+    EXPECT_EQ(table_.Find(restarted)->path, failed.path);
+    // While both run, a third download of the name takes a third file.
+    const SongDownloadOutcome third = Start();
+    EXPECT_EQ(third.name, failed.name + " (3)");
+
+    for (const SongDownloadOutcome* outcome : {&fresh, &third}) {
+        EXPECT_EQ(AwaitEnd(outcome->taskNumber), 0) << outcome->name;
+    }
+    EXPECT_EQ(AwaitEnd(restarted), 0);
+    const std::string expected = vesk_sim::StreamSha256(stream, sim_->StreamSize());
+    for (const std::string& path : {failed.path, fresh.path, third.path}) {
+        EXPECT_EQ(FileSha256(NativePath(path)), expected) << path;
+    }
+}
+
+// The completed list deletes the file its row was listed from, and only that one.
+class LibraryDeleteSurvives : public ::testing::Test {
+protected:
+    void Write(const std::filesystem::path& path, const std::string& content) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Select(const std::string& path) {
+        for (int row = 0; row < lists_.completed.RowCount(); ++row) {
+            if (lists_.completed.Cell(row, kSongPathColumn) == path) {
+                lists_.completed.SelectRow(row);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row for " << path;
+    }
+
+    testing::TempFolder folder_;
+    std::filesystem::path first_ = folder_.Path() / "first";
+    std::filesystem::path second_ = folder_.Path() / "second";
+    MainLists lists_;
+};
+
+TEST_F(LibraryDeleteSurvives, AfterTheFolderChanged) {
+    Write(first_ / "a.mp3", "old folder");
+    Write(second_ / "a.mp3", "new folder");
+    LocalLibrary library(lists_.completed);
+    library.ScanLocalLibrary(InternalPath(first_));
+    Select(InternalPath(first_ / "a.mp3"));
+    // The settings now name the second folder; the row still shows the first folder's file.
+    const auto song = library.SelectedSong();
+    ASSERT_TRUE(song);
+    EXPECT_TRUE(library.DeleteSongFile(song->path));
+    EXPECT_FALSE(std::filesystem::exists(first_ / "a.mp3"));
+    EXPECT_EQ(Read(second_ / "a.mp3"), "new folder");
+}
+
+TEST_F(LibraryDeleteSurvives, DuringARescan) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.flac", "d.ape"}) {
+        Write(first_ / name, name);
+    }
+    const std::string folder = InternalPath(first_);
+    std::function<void()> duringScan;
+    LocalLibrary library(lists_.completed, [&] {
+        if (duringScan) {
+            auto once = std::move(duringScan);
+            duringScan = nullptr;
+            once();
+        }
+    });
+    library.ScanLocalLibrary(folder);
+    const std::string b = InternalPath(first_ / "b.mp3");
+    Select(b);
+    const auto asked = library.SelectedSong();  // the question is asked for b
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(LocalLibrary::DeleteQuestion(*asked), "确定从硬盘中删除歌曲 b 吗？");
+
+    // While the question is open a rescan rebuilds the rows with a new file among them: the
+    // selection stays on b by its path, and the delete removes b.
+    Write(first_ / "0.mp3", "new");
+    library.ScanLocalLibrary(folder);
+    ASSERT_TRUE(library.SelectedSong());
+    EXPECT_EQ(library.SelectedSong()->path, b);
+    EXPECT_TRUE(library.DeleteSongFile(asked->path));
+    EXPECT_FALSE(std::filesystem::exists(first_ / "b.mp3"));
+    EXPECT_EQ(lists_.completed.RowCount(), 4);
+
+    // A delete that runs in the middle of a scan: the scan ends with the file gone from the list
+    // and every other file still there.
+    const std::string c = InternalPath(first_ / "c.flac");
+    duringScan = [&] { EXPECT_TRUE(library.DeleteSongFile(c)); };
+    library.ScanLocalLibrary(folder);
+    EXPECT_FALSE(std::filesystem::exists(first_ / "c.flac"));
+    ASSERT_EQ(lists_.completed.RowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NE(lists_.completed.Cell(row, kSongPathColumn), c);
+        EXPECT_EQ(lists_.completed.Cell(row, 0), std::to_string(row + 1));
+    }
+    for (const char* name : {"0.mp3", "a.mp3", "d.ape"}) {
+        EXPECT_TRUE(std::filesystem::exists(first_ / name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace corvane
