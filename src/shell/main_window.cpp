@@ -13,10 +13,10 @@
 #include "app/search_hint.h"
 #include "appearance/window_shadow.h"
 #include "platform/paths.h"
+#include "qt_common/qt_text.h"
 #include "shell/hover_color.h"
 #include "shell/main_menu_window.h"
 #include "shell/notice_thread.h"
-#include "qt_common/qt_text.h"
 #include "shell/shell_resources.h"
 #include "shell/song_menu_window.h"
 #include "ui_main_window.h"
@@ -61,8 +61,10 @@ MainWindow::MainWindow(ShellServices services)
     f.编辑框_搜索歌曲->installEventFilter(this);
     f.图片框_头像->installEventFilter(this);
 
-    // The pages of 选择夹2 carry their own tabs; 选择夹1 switches through the side bar only.
-    auto* tabs = new QTabBar(f.选择夹2);
+    // The tabs of 选择夹2; 选择夹1 switches through the side bar only. They sit beside the
+    // stacked pages, not inside them: a page that becomes current is raised over its siblings,
+    // and would cover tabs that were its sibling.
+    auto* tabs = new QTabBar(f.选择夹2->parentWidget());
     tabs->setObjectName(QStringLiteral("选择夹2_标签"));
     tabs->addTab(QStringLiteral("下载列表"));
     tabs->addTab(QStringLiteral("已完成"));
@@ -70,8 +72,8 @@ MainWindow::MainWindow(ShellServices services)
     tabs->setExpanding(false);
     tabs->setUsesScrollButtons(false);
     tabs->setElideMode(Qt::ElideNone);
-    // The tabs lie above the pages' controls, which start 24 pixels down.
-    tabs->setGeometry(0, 0, f.选择夹2->width(), 22);
+    // The tabs lie over the top of the pages, above their controls, which start 24 pixels down.
+    tabs->setGeometry(f.选择夹2->x(), f.选择夹2->y(), f.选择夹2->width(), 22);
     tabs->raise();
     connect(tabs, &QTabBar::currentChanged, f.选择夹2, &QStackedWidget::setCurrentIndex);
 

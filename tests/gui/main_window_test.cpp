@@ -16,9 +16,9 @@
 #include <QWebEngineView>
 
 #include "form_check.h"
+#include "qt_common/qt_text.h"
 #include "shell/hover_color.h"
 #include "shell/main_menu_window.h"
-#include "qt_common/qt_text.h"
 #include "shell/song_menu_window.h"
 #include "shell_fixture.h"
 #include "ui_login_window.h"
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, SideLabelsSwitchPagesAndPaintTheItems) {
     MakeWindow();
     Ui::MainWindowForm& f = window_->Form();
     window_->show();
-    f.选择夹2->findChild<QTabBar*>()->setCurrentIndex(1);
+    window_->findChild<QTabBar*>(QStringLiteral("选择夹2_标签"))->setCurrentIndex(1);
     struct Case {
         QLabel* label;
         int page;
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, NewDownloadFolderFromTheSettingsRescans) {
     int scans = 0;
     window_->SetLibraryScan([&] { ++scans; });
     for (const QString& folder : {QString::fromStdString((folder_.Path() / "other").string()),
-                                 QString::fromStdString((folder_.Path() / "other").string())}) {
+                                  QString::fromStdString((folder_.Path() / "other").string())}) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);

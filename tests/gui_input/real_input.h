@@ -1,0 +1,151 @@
+#pragma once
+
+// Input as a user gives it: mouse and key events delivered to a window at a point of the screen,
+// after checking that the control meant is the one under that point. Qt then routes them as it
+// routes the platform's own, so a control that is drawn but covered never sees them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+
+namespace corvane::testing {
+
+inline QString Describe(const QWidget* widget) {
+    if (widget == nullptr) {
+        return QStringLiteral("nothing");
+    }
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+}
+
+// The widget a press at the screen point global reaches when it is delivered to window: a pop-up
+// or an always-on-top window over the point takes it first, else the child of window that lies
+// topmost there. (Not every platform knows the stacking of its windows, so the windows above are
+// found by their kind; windows that let input through, such as the shadow, are passed over.)
+inline QWidget* WidgetUnder(QWidget* window, QPoint global) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowFlags flags = top->windowFlags();
+        const bool above =
+            top->windowType() == Qt::Popup || (flags & Qt::WindowStaysOnTopHint) || top->isModal();
+        if (top == window || !above || !top->isVisible() ||
+            top->testAttribute(Qt::WA_TransparentForMouseEvents) ||
+            (flags & Qt::WindowTransparentForInput) || !top->geometry().contains(global)) {
+            continue;
+        }
+        QWidget* child = top->childAt(top->mapFromGlobal(global));
+        return child != nullptr ? child : top;
+    }
+    QWidget* child = window->childAt(window->mapFromGlobal(global));
+    return child != nullptr ? child : window;
+}
+
+// Whether the widget under the screen point global is target or lies inside it.
+inline ::testing::AssertionResult HitTest(QWidget* target, QPoint global) {
+    QWidget* hit = WidgetUnder(target->window(), global);
+    if (hit != nullptr && (hit == target || target->isAncestorOf(hit))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "at (" << global.x() << ", " << global.y() << ") the user reaches "
+           << Describe(hit).toStdString() << ", not " << Describe(target).toStdString();
+}
+
+// The point of target where a user aims: the centre of its rectangle, or local when given.
+inline QPoint AimAt(const QWidget* target, std::optional<QPoint> local = std::nullopt) {
+    return target->mapToGlobal(local.value_or(target->rect().center()));
+}
+
+// Delivers one mouse action to the window under the cursor, as the platform would.
+inline void SendToWindow(QWidget* target, QPoint global,
+                         const std::function<void(QWindow*, QPoint)>& act) {
+    QCursor::setPos(global);
+    QWindow* window = target->window()->windowHandle();
+    act(window, window->mapFromGlobal(global));
+    QApplication::processEvents();
+}
+
+// Clicks target at local (its centre when not given) after the hit test.
+inline ::testing::AssertionResult Click(QWidget* target, Qt::MouseButton button = Qt::LeftButton,
+                                        std::optional<QPoint> local = std::nullopt,
+                                        Qt::KeyboardModifiers modifiers = {}) {
+    const QPoint global = AimAt(target, local);
+    if (auto hit = HitTest(target, global); !hit) {
+        return hit;
+    }
+    SendToWindow(target, global, [&](QWindow* window, QPoint at) {
+        QTest::mouseClick(window, button, modifiers, at);
+    });
+    return ::testing::AssertionSuccess();
+}
+
+// Moves the mouse over target at local (its centre when not given) after the hit test.
+inline ::testing::AssertionResult Hover(QWidget* target,
+                                        std::optional<QPoint> local = std::nullopt) {
+    const QPoint global = AimAt(target, local);
+    if (auto hit = HitTest(target, global); !hit) {
+        return hit;
+    }
+    SendToWindow(target, global, [&](QWindow* window, QPoint at) { QTest::mouseMove(window, at); });
+    return ::testing::AssertionSuccess();
+}
+
+// A key pressed and released where the keyboard focus is.
+inline void PressKey(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* active = QApplication::activePopupWidget() != nullptr
+                          ? QApplication::activePopupWidget()
+                          : QApplication::activeWindow();
+    QWindow* window = focus != nullptr ? focus->window()->windowHandle()
+                                       : (active != nullptr ? active->windowHandle() : nullptr);
+    if (window != nullptr) {
+        QTest::keyClick(window, key);
+    }
+    QApplication::processEvents();
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// Runs act once find() names a window, from inside whatever modal loop is running then; the
+// click that opens a modal window returns only once act has closed it.
+inline void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, find = std::move(find), act = std::move(act)] {
+                         if (QWidget* shown = find(); shown != nullptr && shown->isVisible()) {
+                             timer->stop();
+                             timer->deleteLater();
+                             act(shown);
+                         }
+                     });
+    timer->start();
+}
+
+// What the window shows on the screen: the picture its last paint left, not a fresh rendering,
+// so that what was never painted shows as such.
+inline QImage Shown(QWidget* window) {
+    QApplication::processEvents();
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace corvane::testing
