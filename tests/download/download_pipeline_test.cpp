@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/partial_path.h"
 #include "platform/code_page.h"
 #include "platform/cookie_store.h"
 #include "platform/paths.h"
@@ -120,7 +121,9 @@ TEST_F(DownloadPipelineTest, TasksAreCreatedPausedUntilTheirRowStartsThem) {
     const SongDownloadOutcome outcome = pipeline_->StartSongDownload(Request(1), settings_);
     ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
     EXPECT_EQ(engine_.GetTaskState(outcome.taskNumber), EngineTaskState::Pause);
-    EXPECT_EQ(std::filesystem::file_size(NativePath(outcome.path)), sim_->StreamSize());
+    EXPECT_FALSE(std::filesystem::exists(NativePath(outcome.path)));
+    EXPECT_EQ(std::filesystem::file_size(NativePath(PartialPathFor(outcome.path))),
+              sim_->StreamSize());
     engine_.ResumeTask(outcome.taskNumber);
     EXPECT_EQ(AwaitEnd(outcome.taskNumber).status.load(), 0);
 }

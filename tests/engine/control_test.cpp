@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/partial_path.h"
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
@@ -80,7 +81,7 @@ TEST_F(EngineControl, APauseThatOutlastsTheConnectionStillGivesTheSameFile) {
     EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("long", size));
 }
 
-TEST_F(EngineControl, StopEndsWithoutAFinalReportAndLeavesTheFileAtFullSize) {
+TEST_F(EngineControl, StopEndsWithoutAFinalReportAndKeepsThePartialApart) {
     const int64_t size = 4 * BLOCK_SIZE;
     std::string destination = Destination("stopped.flac");
     DownloadProbe probe;
@@ -91,7 +92,9 @@ TEST_F(EngineControl, StopEndsWithoutAFinalReportAndLeavesTheFileAtFullSize) {
     engine_.StopTask(number);
     EXPECT_EQ(probe.WaitForFinal(3s).status, 99);
     EXPECT_EQ(engine_.GetTaskState(number), EngineTaskState::Stop);
-    EXPECT_EQ(std::filesystem::file_size(NativePath(destination)), static_cast<uint64_t>(size));
+    EXPECT_FALSE(std::filesystem::exists(NativePath(destination)));
+    EXPECT_EQ(std::filesystem::file_size(NativePath(PartialPathFor(destination))),
+              static_cast<uint64_t>(size));
     // A stopped task stays stopped.
     engine_.ResumeTask(number);
     EXPECT_EQ(engine_.GetTaskState(number), EngineTaskState::Stop);

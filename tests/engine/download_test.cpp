@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/partial_path.h"
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
@@ -151,15 +152,22 @@ TEST_F(EngineDownload, AFolderDestinationGetsTheServerFileNameAndTheCallerSeesIt
     server_.SetReplyEditor(nullptr);
 }
 
-TEST_F(EngineDownload, AnExistingFileIsReplacedAndTheNewOneHasFullSizeAtCreation) {
+// The new download is written apart at full size; the old file keeps every byte until the new
+// one is whole and takes its name.
+TEST_F(EngineDownload, AnExistingFileStaysUntilTheNewOneIsWholeThenIsReplaced) {
     std::string destination = Destination("old.flac");
-    std::ofstream(NativePath(destination)) << std::string(5 * BLOCK_SIZE, 'x');
+    const std::string old(5 * BLOCK_SIZE, 'x');
+    std::ofstream(NativePath(destination)) << old;
     DownloadProbe probe;
     const int number =
         engine_.CreateTask(server_.Url("old", 1500), destination, 1, probe.Callback(), false);
     ASSERT_GT(number, 0);
-    EXPECT_EQ(std::filesystem::file_size(NativePath(destination)), 1500u);
-    engine_.StopTask(number);
+    EXPECT_EQ(std::filesystem::file_size(NativePath(PartialPathFor(destination))), 1500u);
+    EXPECT_EQ(FileSha256(NativePath(destination)), testing::TextSha256(old));
+    engine_.ResumeTask(number);
+    ASSERT_EQ(probe.WaitForFinal().status, 0);
+    EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("old", 1500));
+    EXPECT_FALSE(std::filesystem::exists(NativePath(PartialPathFor(destination))));
 }
 
 TEST_F(EngineDownload, ASizeRequestWithoutAUsableAnswerTakesNoNumberAndLeavesNoFile) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/partial_path.h"
 #include "download/engine/reply_head.h"
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
@@ -118,7 +119,8 @@ TEST(EngineFaults, AFileThatChangesOnTheServerFailsTheTask) {
 }
 
 // Replies to the second block that lie in ways the stream faults do not cover. Each is refused
-// before any of its bytes is written: block 1 arrives whole and the rest stays zero.
+// before any of its bytes is written: block 1 arrives whole, the rest of the partial stays zero
+// and no file takes the final name.
 TEST(EngineFaults, ALyingReplyToABlockIsNeverWritten) {
     using Edit = std::function<void(httplib::Response&, const ContentRange&)>;
     const auto setRange = [](httplib::Response& response, int64_t first, int64_t last,
@@ -170,7 +172,8 @@ TEST(EngineFaults, ALyingReplyToABlockIsNeverWritten) {
             engine.CreateTask(server.Url("lying", size), destination, 1, probe.Callback(), true),
             0);
         EXPECT_EQ(probe.WaitForFinal().status, -1);
-        std::ifstream file(NativePath(destination), std::ios::binary);
+        EXPECT_FALSE(std::filesystem::exists(NativePath(destination)));
+        std::ifstream file(NativePath(PartialPathFor(destination)), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)),
                                 std::istreambuf_iterator<char>());
         ASSERT_EQ(bytes.size(), static_cast<size_t>(size));

@@ -133,8 +133,11 @@ private:
         }
         task_.downloaded += written;
         if (task_.callback) {
+            // Only the final report may say "every byte": the file takes its final name between
+            // the last write and that report.
             ProgressReportScope scope(task_);
-            task_.callback(task_.number, 1, task_.totalSize, task_.downloaded);
+            task_.callback(task_.number, 1, task_.totalSize,
+                           std::min(task_.downloaded, task_.totalSize - 1));
         }
         if (task_.state == EngineTaskState::Pause) {
             paused_ = true;

@@ -55,22 +55,34 @@ void TaskSupervisor(EngineTask& task) {
 
     EngineTaskState outcome;
     int64_t downloaded;
+    bool complete;
     {
         std::lock_guard guard(task.lock);
-        const bool complete = task.wholeFileDone || task.blocksDone == task.blockCount;
+        complete = task.wholeFileDone || task.blocksDone == task.blockCount;
         outcome = task.state;
         if (outcome == EngineTaskState::Pause) {
             outcome = EngineTaskState::Run;  // paused after its last block: it is finished
         }
-        if (outcome == EngineTaskState::Run && !complete) {
-            task.state = EngineTaskState::Failed;
-            outcome = EngineTaskState::Failed;
-        }
         downloaded = task.downloaded;
+    }
+    // A whole file goes on the disk first and then takes the final name in one rename, so the
+    // final path never holds part of a file, and a song already there stays until then.
+    const bool placed = outcome == EngineTaskState::Run && complete && task.file.Sync() &&
+                        (task.file.Close(), MoveFileOver(task.partialPath, task.finalPath));
+    task.file.Close();
+    {
+        std::lock_guard guard(task.lock);
+        if (placed) {
+            outcome = EngineTaskState::Run;
+        } else if (outcome == EngineTaskState::Run || task.state == EngineTaskState::Failed) {
+            outcome = EngineTaskState::Failed;
+        } else {
+            outcome = task.state;  // stopped meanwhile
+        }
+        task.state = outcome;
         task.ended = true;
         task.changed.notify_all();
     }
-    task.file.Close();
     if (task.callback && outcome == EngineTaskState::Failed) {
         task.callback(task.number, -1, 0, 0);
     } else if (task.callback && outcome == EngineTaskState::Run) {

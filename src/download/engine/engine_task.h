@@ -20,6 +20,8 @@ struct EngineTask {
     std::string address;
     ProgressCallback callback;
     EngineOptions options;
+    std::string finalPath;    // where the whole file goes; never touched before
+    std::string partialPath;  // where its bytes are written until then
     TaskFile file;
     std::string etag;  // of the size reply; a reply with another one is another file
     int64_t totalSize = 0;

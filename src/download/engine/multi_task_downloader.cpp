@@ -11,6 +11,7 @@
 #include "download/engine/destination_path.h"
 #include "download/engine/engine_task.h"
 #include "download/engine/http_session.h"
+#include "download/engine/partial_path.h"
 #include "platform/paths.h"
 
 namespace corvane {
@@ -98,7 +99,9 @@ int MultiTaskDownloader::CreateTask(const std::string& address, std::string& des
     task->threadCount =
         static_cast<int>(std::min<int64_t>(std::max(threadCount, 1), task->blockCount));
     task->state = start ? EngineTaskState::Run : EngineTaskState::Pause;
-    if (!task->file.Create(destination, task->totalSize)) {
+    task->finalPath = destination;
+    task->partialPath = PartialPathFor(destination);
+    if (!task->file.Create(task->partialPath, task->totalSize)) {
         return -1;
     }
 
@@ -109,7 +112,7 @@ int MultiTaskDownloader::CreateTask(const std::string& address, std::string& des
     } catch (const std::system_error&) {
         task->file.Close();
         std::error_code ignored;
-        std::filesystem::remove(NativePath(destination), ignored);
+        std::filesystem::remove(NativePath(task->partialPath), ignored);
         return -1;
     }
     tasks_.push_back(task);

@@ -19,9 +19,10 @@ inline constexpr int64_t BLOCK_SIZE = 1048576;
 enum class EngineTaskState : int32_t { Run = 0, Stop = 1, Pause = 2, Failed = -1 };
 
 // Called with (task number, status, total size, bytes downloaded). Status 1 is a progress report,
-// made on a worker thread while the task's lock is held, so it must be quick; then exactly one
-// final report, 0 finished (every byte written) or -1 failed (total and downloaded 0), from the
-// task's supervisor thread. A stopped task gets no final report.
+// made on a worker thread while the task's lock is held, so it must be quick; it never counts
+// the whole file, which only the final report does. Then exactly one final report, 0 finished
+// (every byte written and the file in place under its final name) or -1 failed (total and
+// downloaded 0), from the task's supervisor thread. A stopped task gets no final report.
 using ProgressCallback =
     std::function<void(int taskNumber, int status, int64_t totalSize, int64_t downloaded)>;
 
@@ -37,9 +38,11 @@ public:
     MultiTaskDownloader(const MultiTaskDownloader&) = delete;
     MultiTaskDownloader& operator=(const MultiTaskDownloader&) = delete;
 
-    // Asks the server for the file's size, creates destination (an internal path) at full size
-    // and starts the task, running when start is true and paused otherwise. A destination without
-    // an extension is a folder: the server's file name is appended and destination updated.
+    // Asks the server for the file's size, creates the partial file of destination (an internal
+    // path) at full size and starts the task, running when start is true and paused otherwise.
+    // destination itself appears only once the download is whole: the partial is then renamed
+    // over it, replacing a file of that name. A destination without an extension is a folder:
+    // the server's file name is appended and destination updated.
     // Returns the task number (1, 2, 3 ... never reused) or -1; a failure takes no number.
     [[nodiscard]] int CreateTask(const std::string& address, std::string& destination,
                                  int threadCount, ProgressCallback callback, bool start);

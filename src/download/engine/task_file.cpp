@@ -23,24 +23,44 @@ TaskFile::~TaskFile() {
 #ifdef _WIN32
 
 bool TaskFile::Create(std::string_view internalPath, int64_t size) {
+    return OpenAt(internalPath, size, true);
+}
+
+bool TaskFile::Open(std::string_view internalPath, int64_t size) {
+    return OpenAt(internalPath, size, false);
+}
+
+bool TaskFile::OpenAt(std::string_view internalPath, int64_t size, bool fresh) {
     Close();
     const std::filesystem::path path = NativePath(internalPath);
-    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      fresh ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    if (!::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
-        ::CloseHandle(handle);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    handle_ = handle;
+    if (!Resize(size)) {
+        Close();
+        if (fresh) {
+            std::filesystem::remove(path, error);
+        }
         return false;
     }
-    handle_ = handle;
     return true;
+}
+
+bool TaskFile::Resize(int64_t size) const {
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    return ::SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle_);
+}
+
+bool TaskFile::Sync() const {
+    return handle_ != nullptr && ::FlushFileBuffers(handle_);
 }
 
 bool TaskFile::WriteAt(int64_t offset, const char* data, size_t length) const {
@@ -70,28 +90,49 @@ void TaskFile::Close() {
 #else
 
 bool TaskFile::Create(std::string_view internalPath, int64_t size) {
+    return OpenAt(internalPath, size, true);
+}
+
+bool TaskFile::Open(std::string_view internalPath, int64_t size) {
+    return OpenAt(internalPath, size, false);
+}
+
+bool TaskFile::OpenAt(std::string_view internalPath, int64_t size, bool fresh) {
     Close();
     const std::filesystem::path path = NativePath(internalPath);
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    const int flags = O_RDWR | O_CLOEXEC | (fresh ? O_CREAT | O_TRUNC : 0);
+    const int descriptor = ::open(path.c_str(), flags, 0644);
     if (descriptor < 0) {
         return false;
     }
-    bool sized = ::ftruncate(descriptor, size) == 0;
-#ifdef __linux__
-    // Reserve the disk space now, so a full disk fails the task here and not halfway through.
-    if (sized && ::fallocate(descriptor, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
-        sized = false;
-    }
-#endif
-    if (!sized) {
-        ::close(descriptor);
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    descriptor_ = descriptor;
+    if (!Resize(size)) {
+        Close();
+        if (fresh) {
+            std::filesystem::remove(path, error);
+        }
         return false;
     }
-    descriptor_ = descriptor;
     return true;
+}
+
+bool TaskFile::Resize(int64_t size) const {
+    if (::ftruncate(descriptor_, size) != 0) {
+        return false;
+    }
+#ifdef __linux__
+    // Reserve the disk space now, so a full disk fails the task here and not halfway through.
+    if (::fallocate(descriptor_, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+bool TaskFile::Sync() const {
+    return descriptor_ >= 0 && ::fdatasync(descriptor_) == 0;
 }
 
 bool TaskFile::WriteAt(int64_t offset, const char* data, size_t length) const {
@@ -118,5 +159,25 @@ void TaskFile::Close() {
 }
 
 #endif
+
+bool MoveFileOver(std::string_view fromInternalPath, std::string_view targetInternalPath) {
+    const std::filesystem::path from = NativePath(fromInternalPath);
+    const std::filesystem::path target = NativePath(targetInternalPath);
+#ifdef _WIN32
+    return ::MoveFileExW(from.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    if (::rename(from.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    // The new name is on the disk only once its folder is.
+    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+#endif
+}
 
 }  // namespace corvane
