@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "platform/cookie_store.h"
@@ -41,6 +43,7 @@ struct Reception {
     std::string headerBlock;
     std::string body;
     uint64_t maxBodyBytes = 0;
+    bool tooLong = false;
 };
 
 size_t ReceiveHeader(char* data, size_t size, size_t count, void* context) {
@@ -57,6 +60,7 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* context) {
 size_t ReceiveBody(char* data, size_t size, size_t count, void* context) {
     auto* reception = static_cast<Reception*>(context);
     if (reception->body.size() + size * count > reception->maxBodyBytes) {
+        reception->tooLong = true;
         return 0;  // aborts the transfer
     }
     reception->body.append(data, size * count);
@@ -84,6 +88,73 @@ bool IsRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Scheme, host and port of an address, the parts that decide whether a redirect leaves the
+// server the caller meant to talk to. Empty fields when the address does not parse.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+Origin OriginOf(const std::string& url) {
+    Origin origin;
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) {
+        return origin;
+    }
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        const auto part = [&](CURLUPart which, unsigned flags, std::string& into) {
+            char* text = nullptr;
+            if (curl_url_get(parsed, which, &text, flags) == CURLUE_OK && text != nullptr) {
+                into = text;
+                for (char& c : into) {
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                }
+            }
+            curl_free(text);
+        };
+        part(CURLUPART_SCHEME, 0, origin.scheme);
+        part(CURLUPART_HOST, 0, origin.host);
+        part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
+    }
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// The caller's own credentials: header lines that name the user to the server.
+bool IsCredentialLine(std::string_view line) {
+    for (const std::string_view name :
+         {std::string_view("Cookie"), std::string_view("Authorization")}) {
+        if (line.size() > name.size() && line[name.size()] == ':' &&
+            curl_strnequal(line.data(), name.data(), name.size())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CarriesCredentials(const HttpRequest& request) {
+    if (!request.serverUser.empty()) {
+        return true;
+    }
+    return std::any_of(request.headerLines.begin(), request.headerLines.end(),
+                       [](const std::string& line) { return IsCredentialLine(line); });
+}
+
+// The body length the final reply announced, when it announced one that its body must match.
+std::optional<uint64_t> AnnouncedLength(CURL* curl, const std::string& method, long status) {
+    if (method == "HEAD" || status == 204 || status == 304 || (status >= 100 && status < 200)) {
+        return std::nullopt;
+    }
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+        length < 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(length);
+}
+
 }  // namespace
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
@@ -97,6 +168,10 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     std::string method = request.method;
     std::string body = request.body;
     std::string url = request.url;
+    const Origin firstOrigin = OriginOf(url);
+    // Once a redirect leads to another scheme, host or port, the caller's cookies and
+    // credentials stay behind for the rest of the chain; the store still picks its own per hop.
+    bool credentialsDropped = false;
     for (int hop = 0;; ++hop) {
         CURL* curl = easy.handle;
         curl_easy_reset(curl);
@@ -129,7 +204,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         } else {
             curl_easy_setopt(curl, CURLOPT_PROXY, "");  // ignore the environment's proxy
         }
-        if (!request.serverUser.empty()) {
+        if (!request.serverUser.empty() && !credentialsDropped) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, request.serverUser.c_str());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, request.serverPassword.c_str());
         }
@@ -141,7 +216,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
 
         HeaderList headers;
         for (const std::string& line : request.headerLines) {
-            headers.Append(line);
+            if (!credentialsDropped || !IsCredentialLine(line)) {
+                headers.Append(line);
+            }
         }
         if (request.cookieStore != nullptr) {
             const std::string stored = request.cookieStore->CookieTextFor(url, true);
@@ -169,6 +246,9 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reception);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
+        // A reply that announces more than the limit is refused before its body arrives.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request.maxBodyBytes));
 
         const CURLcode result = curl_easy_perform(curl);
         long status = 0;
@@ -182,7 +262,19 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         response.finalUrl = url;
         if (result != CURLE_OK) {
             response.completed = false;
-            response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+            if (result == CURLE_FILESIZE_EXCEEDED || reception.tooLong) {
+                response.error =
+                    "the reply is longer than " + std::to_string(request.maxBodyBytes) + " bytes";
+            } else {
+                response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+            }
+            return response;
+        }
+        if (const std::optional<uint64_t> announced = AnnouncedLength(curl, method, status);
+            announced && *announced != response.body.size()) {
+            response.completed = false;
+            response.error = "the reply announced " + std::to_string(*announced) +
+                             " bytes and carried " + std::to_string(response.body.size());
             return response;
         }
         response.completed = true;
@@ -195,6 +287,18 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
             response.completed = false;
             response.error = "too many redirects";
             return response;
+        }
+        const Origin nextOrigin = OriginOf(next);
+        if (!(nextOrigin == firstOrigin)) {
+            // Credentials never travel in clear: a secure request that carries them does not
+            // follow a redirect to plain HTTP at all.
+            if (firstOrigin.scheme == "https" && nextOrigin.scheme != "https" &&
+                CarriesCredentials(request)) {
+                response.completed = false;
+                response.error = "a redirect from https to http with credentials is not followed";
+                return response;
+            }
+            credentialsDropped = true;
         }
         url = next;
         // As browsers do: 303 always, 301 and 302 for a POST, continue as a GET without body.

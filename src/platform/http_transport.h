@@ -10,6 +10,8 @@ namespace corvane {
 
 class CookieStore;
 
+inline constexpr uint64_t kMostReplyBytes = uint64_t{16} << 20;
+
 // How long a request may wait. Resolving and connecting share one limit; after that the reply
 // may stall for at most the idle limit at any point. Both in milliseconds.
 struct HttpTimeouts {
@@ -18,6 +20,9 @@ struct HttpTimeouts {
 };
 
 // One HTTP request. Header lines go out in their order, after the transport's own Host line.
+// A redirect to another scheme, host or port leaves the caller's Cookie and Authorization lines
+// and the server credentials behind; one from https to http is not followed at all while the
+// request carries them.
 struct HttpRequest {
     std::string method = "GET";
     std::string url;
@@ -35,11 +40,15 @@ struct HttpRequest {
     // When set, the store's cookies for each address go out as a Cookie line and the Set-Cookie
     // lines of every reply, redirects included, are stored.
     CookieStore* cookieStore = nullptr;
-    uint64_t maxBodyBytes = 256ull << 20;  // a longer reply is a failure
+    // A longer reply is a failure. No reply of the service comes near this; the limit bounds
+    // what a broken or hostile server can make the program hold and parse.
+    uint64_t maxBodyBytes = kMostReplyBytes;
 };
 
 struct HttpResponse {
-    bool completed = false;  // a whole reply arrived (any status)
+    // A whole reply arrived (any status): not cut short, as long as it announced, within the
+    // size limit.
+    bool completed = false;
     int status = 0;
     // The status line and header lines of the final reply as received, each ending in CR LF,
     // followed by the empty line.

@@ -62,6 +62,9 @@ std::string WebRequestCom(ComRequest& request, std::string_view extraCaFile) {
     request.status = response.status;
     request.returnedCookies = CollectReturnedCookies(request.responseHeaders);
     MergeCookies(request.cookies, request.returnedCookies);
+    if (!response.completed) {
+        return {};  // a cut, oversized or refused reply is no reply: its part would parse
+    }
     return std::move(response.body);
 }
 

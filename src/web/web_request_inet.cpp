@@ -99,6 +99,9 @@ std::string WebRequestInet(InetRequest& request, CookieStore& cookieStore,
     if (request.cookies) {
         MergeCookies(*request.cookies, request.returnedCookies);
     }
+    if (!response.completed) {
+        return {};  // a cut, oversized or refused reply is no reply: its part would parse
+    }
     return std::move(response.body);
 }
 

@@ -14,6 +14,10 @@
 
 namespace corvane {
 
+// The most nodes a parse makes; a text that needs more fails with an error instead of taking
+// memory without bound. A real reply of ten thousand songs has well under a million nodes.
+inline constexpr size_t kMostJsonNodes = size_t{1} << 21;
+
 // A JSON text read into a flat table of nodes in document order, numbered from 1, and read back
 // by dotted paths such as data.song.list[3].title.
 //

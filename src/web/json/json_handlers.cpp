@@ -151,6 +151,12 @@ void JSON文档::新建节点(uint8_t 种类) {
     }
     文本缓冲_.clear();
     集_节点索引组.push_back(static_cast<int32_t>(节点表_.size()));
+    if (节点表_.size() > kMostJsonNodes) {
+        // In either mode: the node is complete, so the state stays consistent, and the parse
+        // stops at the next byte.
+        RaiseError(json_detail::kErrorTooManyNodes,
+                   ErrorMessage(json_detail::kErrorTooManyNodes, {std::to_string(kMostJsonNodes)}));
+    }
 }
 
 void JSON文档::大括号(uint8_t 字节) {

@@ -63,6 +63,8 @@ std::u8string_view Format(int code) {
                    u8"s取全部节点_交换变量()%"
                    u8"s方法或其他交互变量的方法后没有再次调用该方法进行还原交换的变量所致。 "
                    u8"%s调用方法:取当前节点索引()";
+        case kErrorTooManyNodes:
+            return u8"节点数超过上限%s，文本过大或已损坏%s调用方法:新建节点()";
         default:
             return u8"";
     }
@@ -95,6 +97,7 @@ std::string_view Slots(int code) {
         case kErrorMissingValue:
             return "<v><>n";
         case kErrorUnknownToken:
+        case kErrorTooManyNodes:
             return "vn";
         case kErrorMismatchedCloser:
             return "vvvn";

@@ -27,6 +27,7 @@ enum ErrorCode : int {
     kErrorControlInString = 71,
     kErrorNoCurrentNode = 81,
     kErrorNodeOutOfRange = 82,
+    kErrorTooManyNodes = 91,
 };
 
 // The message of an error code in the program's code page, its placeholders filled in order.
