@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "engine/stream_test_server.h"
 #include "stream_server.h"
@@ -54,6 +55,87 @@ TEST(StreamContent, AnyPieceEqualsTheSameBytesOfTheWhole) {
     EXPECT_NE(StreamBytes("b", 0, 1000), whole);
     EXPECT_EQ(vesk_sim::StreamSha256("", 0),
               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+std::string Sha256(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += "0123456789abcdef"[digest[i] >> 4];
+        hex += "0123456789abcdef"[digest[i] & 15];
+    }
+    return hex;
+}
+
+std::string ServedBytes(const std::string& name, uint64_t size, uint64_t offset, size_t length) {
+    std::string bytes(length, '\0');
+    vesk_sim::FillServedBytes(name, size, offset, bytes.data(), length);
+    return bytes;
+}
+
+// Audio containers are cut into frames and a head; a piece that straddles any of their seams
+// must equal the same bytes of the whole, at every size, including sizes too small for a frame.
+TEST(StreamContent, AudioContainersGiveTheSameBytesPieceByPiece) {
+    struct Case {
+        const char* name;
+        uint64_t size;
+        const char* magic;  // how the file starts
+    };
+    const Case cases[] = {
+        {"M500a.mp3", 262144, "\xFF\xFB\x92"},  // 128 kbit/s, the first frames padded
+        {"M800a.mp3", 3200049, "\xFF\xFB\xE2"},
+        {"M500a.mp3", 1000, "\xFF\xFB\x90"},
+        {"F000a.flac", 262144, "fLaC"},
+        {"F000a.flac", 3200049, "fLaC"},
+        {"F000a.flac", 30, "fLaC"},
+        {"A000a.ape", 262144, "MAC "},
+        {"A000a.ape", 3200049, "MAC "},
+        {"A000a.ape", 100, "MAC "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
+        const std::string whole = ServedBytes(c.name, c.size, 0, c.size);
+        EXPECT_TRUE(whole.starts_with(c.magic));
+        for (uint64_t offset : {uint64_t{1}, uint64_t{45}, uint64_t{417}, uint64_t{16439},
+                                uint64_t{184443}, c.size / 2, c.size - 3}) {
+            for (size_t length : {size_t{1}, size_t{9}, size_t{70000}}) {
+                if (offset + length <= c.size) {
+                    ASSERT_EQ(ServedBytes(c.name, c.size, offset, length),
+                              whole.substr(offset, length))
+                        << offset << "+" << length;
+                }
+            }
+        }
+        EXPECT_EQ(vesk_sim::StreamSha256(c.name, c.size), Sha256(whole));
+        if (c.size > 1000) {  // the smallest hold no more than a fixed head
+            EXPECT_NE(ServedBytes(std::string(c.name).replace(4, 1, "b"), c.size, 0, c.size),
+                      whole);
+        }
+    }
+}
+
+TEST(StreamServing, RandomBytesReplaceTheContainerUnderAnotherEtag) {
+    corvane::testing::StreamTestServer server;
+    bool random = false;
+    server.SetFaults([&](const httplib::Request&) {
+        vesk_sim::StreamFaults faults;
+        faults.randomBytes = random;
+        return faults;
+    });
+    const std::string url = server.Url("F000r.flac", 100000);
+    const Reply audio = Fetch(url, "");
+    EXPECT_EQ(audio.body, ServedBytes("F000r.flac", 100000, 0, 100000));
+    random = true;
+    const Reply noise = Fetch(url, "bytes=10-99999");
+    EXPECT_EQ(noise.status, 206);
+    EXPECT_EQ(noise.body, StreamBytes("F000r.flac", 10, 99990));
+    const auto etag = [](const Reply& reply) {
+        const size_t at = reply.headers.find("ETag: ");
+        return reply.headers.substr(at, reply.headers.find('\r', at) - at);
+    };
+    EXPECT_NE(etag(audio), etag(noise));
 }
 
 TEST(StreamServing, RangesAreAnsweredExactly) {

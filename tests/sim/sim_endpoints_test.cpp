@@ -218,7 +218,8 @@ TEST_F(EndpointTest, StreamsNeedAValidKeyAndAnOfferedQuality) {
     EXPECT_EQ(whole.status, 200);
     EXPECT_EQ(whole.body.size(), simulator_->StreamSize());
     std::string expected(whole.body.size(), '\0');
-    FillStreamBytes("F000" + flacSong->mid + ".flac", 0, expected.data(), expected.size());
+    FillServedBytes("F000" + flacSong->mid + ".flac", expected.size(), 0, expected.data(),
+                    expected.size());
     EXPECT_TRUE(whole.body == expected);
 
     const corvane::HttpResponse part = Get(Http(target), {"Range: bytes=1000-1999"});

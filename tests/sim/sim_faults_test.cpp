@@ -81,7 +81,7 @@ protected:
         url_ = Http(simulator_->StreamTarget(2, song_->mid, "1700000000001", "1"));
         other_ = Http(simulator_->StreamTarget(1, song_->mid, "1700000000001", "1"));
         expected_.resize(simulator_->StreamSize());
-        FillStreamBytes(name_, 0, expected_.data(), expected_.size());
+        FillServedBytes(name_, expected_.size(), 0, expected_.data(), expected_.size());
     }
 
     const Song* song_ = nullptr;

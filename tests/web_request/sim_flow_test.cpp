@@ -83,7 +83,8 @@ TEST_F(SimFlowTest, SignedInCookiesCarryTheAccountThroughEveryRequest) {
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), simulator_.StreamSize());
     std::string expected(bytes->size(), '\0');
-    vesk_sim::FillStreamBytes("M500" + song.mid + ".mp3", 0, expected.data(), expected.size());
+    vesk_sim::FillServedBytes("M500" + song.mid + ".mp3", expected.size(), 0, expected.data(),
+                              expected.size());
     EXPECT_TRUE(*bytes == expected);
 }
 

@@ -66,6 +66,8 @@ bool ApplyFault(Simulator& simulator, const FaultOption& fault) {
             faults.rateLimitBytesPerSecond = static_cast<int64_t>(amount);
         } else if (kind == "no-length") {
             faults.noContentLength = true;
+        } else if (kind == "random") {
+            faults.randomBytes = true;
         } else {
             return false;
         }

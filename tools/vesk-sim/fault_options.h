@@ -10,7 +10,7 @@ namespace vesk_sim {
 struct FaultOption {
     std::string where;  // an endpoint name, "endpoints", "stream" or a stream name
     std::string what;   // a status, empty, malformed, slow=MS, ignore-range, wrong-range,
-                        // cut=BYTES, rate=BYTES_PER_SECOND or no-length
+                        // cut=BYTES, rate=BYTES_PER_SECOND, no-length or random
 };
 
 // Switches the fault on in the simulator; false, changing nothing, when it cannot be understood.

@@ -29,7 +29,8 @@ Options:
                           other free ports otherwise; streams of a few MiB
   --http-port N           HTTP port (default: any free port)
   --https-port N          HTTPS port (default: any free port)
-  --stream-size BYTES     size of every stream (default 262144; --demo 3200049)
+  --stream-size BYTES     size of every stream (default 262144; --demo 3200049); streams
+                          are MP3, FLAC or Monkey's Audio files of exactly that size
   --cert-dir DIR          folder for vesk-sim-ca.pem (default: beside the --write-config file,
                           else a temporary folder removed at exit)
   --notice-version TEXT   version named by the notice page (default 1.7)
@@ -39,7 +40,8 @@ Options:
                           M500003dBd2A0001.mp3. WHAT is one of:
                             403, 429, 500 (any status), empty, malformed, slow=MS,
                             and for streams also ignore-range, wrong-range, cut=BYTES,
-                            rate=BYTES_PER_SECOND, no-length
+                            rate=BYTES_PER_SECOND, no-length, and random (random bytes
+                            in place of the audio file)
                           May be given more than once.
   --print-config          print the [hosts] section that points Corvane at the simulator
   --write-config FILE     write that [hosts] section, with simulator=1, into the INI file FILE,

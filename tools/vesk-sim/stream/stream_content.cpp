@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include "audio_stream.h"
 #include "stream_seed.h"
 #include "stream_server.h"
 
@@ -48,13 +49,18 @@ void FillStreamBytes(std::string_view name, uint64_t offset, char* out, size_t l
     }
 }
 
+void FillServedBytes(std::string_view name, uint64_t size, uint64_t offset, char* out,
+                     size_t length) {
+    FillAudioBytes(AudioFormOfName(name), name, size, offset, out, length);
+}
+
 std::string StreamSha256(std::string_view name, uint64_t size) {
     EVP_MD_CTX* context = EVP_MD_CTX_new();
     EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
     std::vector<char> chunk(1 << 20);
     for (uint64_t offset = 0; offset < size;) {
         const size_t length = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - offset));
-        FillStreamBytes(name, offset, chunk.data(), length);
+        FillServedBytes(name, size, offset, chunk.data(), length);
         EVP_DigestUpdate(context, chunk.data(), length);
         offset += length;
     }

@@ -72,11 +72,11 @@ std::optional<ByteRange> ParseSingleRange(std::string_view header, uint64_t size
     return ByteRange{*first, std::min(*last, size == 0 ? 0 : size - 1)};
 }
 
-std::string EtagOf(std::string_view name, uint64_t size) {
-    char text[40];
-    std::snprintf(text, sizeof text, "\"%016llx-%llx\"",
+std::string EtagOf(std::string_view name, uint64_t size, bool randomBytes) {
+    char text[48];
+    std::snprintf(text, sizeof text, "\"%016llx-%llx%s\"",
                   static_cast<unsigned long long>(SeedOfName(name)),
-                  static_cast<unsigned long long>(size));
+                  static_cast<unsigned long long>(size), randomBytes ? "-r" : "");
     return text;
 }
 
@@ -84,8 +84,9 @@ std::string EtagOf(std::string_view name, uint64_t size) {
 // cut and the rate limit of the faults. offset counts from the start of the body.
 class BodyProducer {
 public:
-    BodyProducer(std::string name, uint64_t start, uint64_t length, const StreamFaults& faults)
-        : name_(std::move(name)), start_(start), length_(length), faults_(faults) {}
+    BodyProducer(std::string name, uint64_t size, uint64_t start, uint64_t length,
+                 const StreamFaults& faults)
+        : name_(std::move(name)), size_(size), start_(start), length_(length), faults_(faults) {}
 
     // Writes the next piece at body offset; false ends the reply by closing the connection.
     bool WriteAt(uint64_t offset, httplib::DataSink& sink) {
@@ -101,7 +102,11 @@ public:
         }
         WaitForRate(offset + piece);
         buffer_.resize(piece);
-        FillStreamBytes(name_, start_ + offset, buffer_.data(), piece);
+        if (faults_.randomBytes) {
+            FillStreamBytes(name_, start_ + offset, buffer_.data(), piece);
+        } else {
+            FillServedBytes(name_, size_, start_ + offset, buffer_.data(), piece);
+        }
         return sink.write(buffer_.data(), piece);
     }
 
@@ -129,6 +134,7 @@ private:
     }
 
     std::string name_;
+    uint64_t size_;
     uint64_t start_;
     uint64_t length_;
     StreamFaults faults_;
@@ -146,7 +152,7 @@ void ServeStream(const httplib::Request& request, httplib::Response& response,
     // The range is answered here, fault by fault; httplib would otherwise cut the body again.
     const_cast<httplib::Request&>(request).ranges.clear();
 
-    response.set_header("ETag", EtagOf(name, size));
+    response.set_header("ETag", EtagOf(name, size, faults.randomBytes));
     response.set_header("Accept-Ranges", "bytes");
     if (faults.errorStatus != 0) {
         response.status = faults.errorStatus;
@@ -183,7 +189,7 @@ void ServeStream(const httplib::Request& request, httplib::Response& response,
         }
     }
 
-    auto producer = std::make_shared<BodyProducer>(std::string(name), first, length, faults);
+    auto producer = std::make_shared<BodyProducer>(std::string(name), size, first, length, faults);
     if (faults.noContentLength) {
         response.set_chunked_content_provider(
             "application/octet-stream", [producer, length](size_t offset, httplib::DataSink& sink) {

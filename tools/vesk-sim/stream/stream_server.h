@@ -23,13 +23,19 @@ struct StreamFaults {
     bool noContentLength = false;         // chunked reply without Content-Length
     bool emptyReply = false;              // 200 with an empty body
     int firstByteDelayMs = 0;             // wait before the status line
+    bool randomBytes = false;             // random bytes in place of the audio container
 };
 
-// Fills out with length bytes of the stream named name, starting at offset. The same name,
-// offset and length always give the same bytes.
+// Fills out with length bytes of random-looking content seeded by name, starting at offset. The
+// same name, offset and length always give the same bytes.
 void FillStreamBytes(std::string_view name, uint64_t offset, char* out, size_t length);
 
-// The SHA-256 of the first size bytes of the stream, as 64 lower-case hexadecimal digits.
+// Fills out with length bytes of the stream of size bytes named name, as it is served, starting
+// at offset: the audio container of an audio name (audio_stream.h), FillStreamBytes otherwise.
+void FillServedBytes(std::string_view name, uint64_t size, uint64_t offset, char* out,
+                     size_t length);
+
+// The SHA-256 of the stream of size bytes as it is served, as 64 lower-case hexadecimal digits.
 [[nodiscard]] std::string StreamSha256(std::string_view name, uint64_t size);
 
 // Answers one GET or HEAD request for the stream: 200 with the whole file, or 206 with the exact
