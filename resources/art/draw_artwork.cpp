@@ -199,6 +199,16 @@ void AboutHeader(QPainter& p, QSizeF s) {
 
 }  // namespace
 
+// The choice box's drop-down arrow: a flat chevron, no bevel.
+void ComboArrow(QPainter& p, QSizeF s) {
+    QPen pen(kInk, 1.4);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.drawPolyline(QPolygonF({QPointF(0.8, 0.8), QPointF(s.width() / 2, s.height() - 0.8),
+                              QPointF(s.width() - 0.8, 0.8)}));
+}
+
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -222,5 +232,6 @@ int main(int argc, char* argv[]) {
     Save("menu_exit", {15, 15}, Power);
     Save("logo", {163, 48}, Logo);
     Save("about_header", {440, 64}, AboutHeader);
+    Save("combo_arrow", {9, 5}, ComboArrow);
     return 0;
 }

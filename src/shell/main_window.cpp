@@ -59,6 +59,9 @@ MainWindow::MainWindow(ShellServices services)
         label->installEventFilter(this);
     }
     f.编辑框_搜索歌曲->installEventFilter(this);
+    // The window opens with the keyboard in the search box, not on the first title-bar button,
+    // where Space would leave the program.
+    f.编辑框_搜索歌曲->setFocus();
     f.图片框_头像->installEventFilter(this);
 
     // The tabs of 选择夹2; 选择夹1 switches through the side bar only. They sit beside the
@@ -128,14 +131,23 @@ void MainWindow::SetUpLists() {
         model->AttachTo(view);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
     }
-    connect(f.超级列表框_搜索列表, &QTreeView::customContextMenuRequested, this,
-            &MainWindow::SearchListRightClicked);
-    connect(f.超级列表框_歌单列表, &QTreeView::customContextMenuRequested, this,
-            &MainWindow::PlaylistListRightClicked);
-    connect(f.超级列表框_下载列表, &QTreeView::customContextMenuRequested, this,
-            &MainWindow::DownloadListRightClicked);
-    connect(f.超级列表框_已完成列表, &QTreeView::customContextMenuRequested, this,
-            &MainWindow::CompletedListRightClicked);
+    const std::pair<QTreeView*, void (MainWindow::*)()> handlers[] = {
+        {f.超级列表框_搜索列表, &MainWindow::SearchListRightClicked},
+        {f.超级列表框_歌单列表, &MainWindow::PlaylistListRightClicked},
+        {f.超级列表框_下载列表, &MainWindow::DownloadListRightClicked},
+        {f.超级列表框_已完成列表, &MainWindow::CompletedListRightClicked}};
+    for (const auto& [view, handler] : handlers) {
+        connect(view, &QTreeView::customContextMenuRequested, this,
+                [this, view = view, handler = handler](const QPoint& at) {
+                    // A right click that hits no row points at nothing: as in any list, it
+                    // clears the selection and opens no menu that would act on another row.
+                    if (!view->indexAt(at).isValid()) {
+                        view->clearSelection();
+                        return;
+                    }
+                    (this->*handler)();
+                });
+    }
 }
 
 void MainWindow::RunCreatedHandler() {

@@ -2,6 +2,8 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "shell/hover_color.h"
@@ -18,6 +20,7 @@ void PopupWindow::SetUpItems(QFrame* shape, std::vector<std::vector<QWidget*>> i
     shape_->resize(size());
     shape_->setMouseTracking(true);
     shape_->installEventFilter(this);
+    FitItemTexts();
     for (const auto& controls : items_) {
         for (size_t i = 0; i < controls.size(); ++i) {
             if (i == 0) {
@@ -27,6 +30,48 @@ void PopupWindow::SetUpItems(QFrame* shape, std::vector<std::vector<QWidget*>> i
                 // Icons and badges lie on their label; the label takes the mouse for them.
                 controls[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
             }
+        }
+    }
+}
+
+void PopupWindow::FitItemTexts() {
+    // The labels' texts begin with spaces that leave room for the badge or icon on their left,
+    // but what room a space gives depends on the font: where it falls short, every text is
+    // indented alike until each clears its picture.
+    constexpr int kGap = 4;
+    int indent = 0;
+    for (const auto& controls : items_) {
+        auto* label = qobject_cast<QLabel*>(controls.front());
+        if (label == nullptr) {
+            continue;
+        }
+        label->ensurePolished();
+        const QString text = label->text();
+        qsizetype spaces = 0;
+        while (spaces < text.size() && text[spaces] == QLatin1Char(' ')) {
+            ++spaces;
+        }
+        const int room = label->contentsRect().left() +
+                         label->fontMetrics().horizontalAdvance(text.left(spaces));
+        const int labelLeft = label->mapTo(this, QPoint(0, 0)).x();
+        for (size_t i = 1; i < controls.size(); ++i) {
+            const int pictureRight = controls[i]->mapTo(this, QPoint(controls[i]->width(), 0)).x();
+            indent = std::max(indent, pictureRight - labelLeft + kGap - room);
+        }
+    }
+    for (const auto& controls : items_) {
+        auto* label = qobject_cast<QLabel*>(controls.front());
+        if (label == nullptr) {
+            continue;
+        }
+        if (indent > 0) {
+            label->setIndent(indent);
+        }
+        // A label that reaches past the window's lower edge centres its text on the part that
+        // shows, so that the text is not cut off.
+        const int hidden = label->mapTo(this, QPoint(0, label->height())).y() - height();
+        if (hidden > 0) {
+            label->setContentsMargins(0, 0, 0, hidden);
         }
     }
 }
@@ -79,6 +124,14 @@ void PopupWindow::changeEvent(QEvent* event) {
         hide();
     }
     QWidget::changeEvent(event);
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ShowPopupAtCursor(QWidget* popup) {

@@ -34,9 +34,13 @@ protected:
     void SetUpItems(QFrame* shape, std::vector<std::vector<QWidget*>> items);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Esc closes the menu without a command, as it closes any menu.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     [[nodiscard]] int ItemOf(QObject* control) const;
+    // Indents the item texts past their pictures and keeps them inside the window.
+    void FitItemTexts();
 
     QFrame* shape_ = nullptr;
     std::vector<std::vector<QWidget*>> items_;

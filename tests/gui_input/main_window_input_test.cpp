@@ -5,12 +5,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <set>
 
 #include "gui/shell_fixture.h"
 #include "qt_common/qt_text.h"
@@ -151,6 +155,84 @@ TEST_F(MainWindowInput, EveryPageAndTabIsReachedInEitherOrder) {
             }
         }
     }
+}
+
+// Tab reaches each title-bar button, and the button shows that it has the focus: Space there
+// would minimise, open the menu or leave.
+TEST_F(MainWindowInput, TitleBarButtonsShowTheKeyboardFocus) {
+    ASSERT_TRUE(Click(F().编辑框_搜索歌曲));
+    const QImage before = Shown(window_.get());
+    std::set<QWidget*> seen;
+    for (int press = 0; press < 40 && seen.size() < 3; ++press) {
+        PressKey(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != F().图形按钮_菜单 && focus != F().图形按钮_最小化 &&
+            focus != F().图形按钮_关闭) {
+            continue;
+        }
+        seen.insert(focus);
+        const QImage now = Shown(window_.get());
+        const QRect place(focus->mapTo(window_.get(), QPoint(0, 0)), focus->size());
+        int changed = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y) {
+            for (int x = place.left(); x <= place.right(); ++x) {
+                changed += std::abs(Luma(now.pixel(x, y)) - Luma(before.pixel(x, y))) >= 24;
+            }
+        }
+        EXPECT_GE(changed, place.width())
+            << focus->objectName().toStdString() << " looks the same with the focus as without";
+    }
+    EXPECT_EQ(seen.size(), 3u) << "Tab reaches the three title-bar buttons";
+    EXPECT_EQ(desktop_.ended, 0);
+}
+
+// A list at its top shows the scroll bar's handle at the top, darker than the empty track below
+// it, and dragging what looks like the handle scrolls the list.
+TEST_F(MainWindowInput, ScrollBarHandleStandsOutFromItsTrack) {
+    for (int row = 0; row < 80; ++row) {
+        state_.lists.search.AddRow({{"", std::to_string(row), "", "", "", ""}, -1});
+    }
+    QScrollBar* bar = F().超级列表框_搜索列表->verticalScrollBar();
+    ASSERT_TRUE(WaitUntil([&] { return bar->isVisible() && bar->maximum() > 0; }));
+    ASSERT_EQ(bar->value(), 0);
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_LT(handle.bottom(), bar->height() / 2) << "a list at its top has its handle at the top";
+    ShowPage(1);
+    F().组合框_歌单列表->addItem(QStringLiteral("我喜欢"));
+    SavePicture(Shown(window_.get()), "playlist_page.png");
+    ShowPage(0);
+    const QImage shown = Shown(window_.get());
+    SavePicture(shown, "search_page.png");
+    const auto colourAt = [&](QPoint inBar) {
+        return shown.pixel(bar->mapTo(window_.get(), inBar));
+    };
+    const QRgb handleColour = colourAt(handle.center());
+    const QRgb trackColour = colourAt({bar->width() / 2, (handle.bottom() + bar->height()) / 2});
+    EXPECT_GE(Luma(trackColour) - Luma(handleColour), 20)
+        << "handle " << QColor(handleColour).name().toStdString() << ", track "
+        << QColor(trackColour).name().toStdString();
+
+    // Dragging the handle moves the list by the distance dragged, not by pages.
+    const QPoint from = AimAt(bar, handle.center());
+    ASSERT_TRUE(HitTest(bar, from));
+    SendToWindow(bar, from, [](QWindow* window, QPoint at) {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(window, at + QPoint(0, 20));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at + QPoint(0, 20));
+    });
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_LT(bar->value(), bar->pageStep());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -146,6 +147,79 @@ inline QImage Shown(QWidget* window) {
         ->grabWindow(window->winId())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// CORVANE_SCREENSHOTS names a folder for the pictures the tests look at.
+inline void SavePicture(const QImage& picture, const char* name) {
+    if (const QByteArray folder = qgetenv("CORVANE_SCREENSHOTS"); !folder.isEmpty()) {
+        picture.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    }
+}
+
+inline int Luma(QRgb colour) {
+    return (299 * qRed(colour) + 587 * qGreen(colour) + 114 * qBlue(colour)) / 1000;
+}
+
+// The most common colour in rect of picture: what a text there is drawn on.
+inline QRgb BackgroundOf(const QImage& picture, QRect rect) {
+    QHash<QRgb, int> counts;
+    rect &= picture.rect();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    }
+    return best;
+}
+
+// Whether rect of picture holds text a user can read: pixels that stand out from the
+// background by a clear difference in brightness. Text in the background's own colour, or no
+// text at all, fails.
+inline ::testing::AssertionResult Readable(const QImage& picture, QRect rect, const char* what) {
+    constexpr int kLeastContrast = 80;
+    // The inside only: frames and lines around an entry are no text.
+    rect = (rect & picture.rect()).adjusted(3, 3, -3, -3);
+    const QRgb back = BackgroundOf(picture, rect);
+    int strongest = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            strongest = std::max(strongest, std::abs(Luma(picture.pixel(x, y)) - Luma(back)));
+        }
+    }
+    if (strongest >= kLeastContrast) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << what << ": nothing stands out from the background "
+                                         << QColor(back).name().toStdString()
+                                         << " (greatest brightness difference " << strongest << ")";
+}
+
+}  // namespace corvane::testing
+
+namespace corvane::testing {
+
+// Where a control's text or picture is drawn, in its own coordinates: the pixels that stand out
+// from its background, rendered on their own.
+inline QRect InkOf(QWidget* control) {
+    const QImage picture = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int back = Luma(BackgroundOf(picture, picture.rect()));
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (std::abs(Luma(picture.pixel(x, y)) - back) >= 40) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return ink;
 }
 
 }  // namespace corvane::testing
