@@ -6,6 +6,9 @@
 
 namespace corvane {
 
+// Size of every block but the last.
+inline constexpr int64_t BLOCK_SIZE = 1048576;
+
 // The bytes of one block: [first, end) in the file, and the last offset its Range line names.
 struct BlockSpan {
     int64_t first = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -11,6 +12,10 @@ struct EngineOptions {
     long connectTimeoutMs = 15000;
     // A connection that moves less than one byte a second for this long is given up and retried.
     long stallTimeoutSeconds = 30;
+    // How often a running task's control file is saved when blocks were written since.
+    long controlSaveIntervalMs = 2000;
+    // The longest wait a Retry-After of a 429 or 503 reply gets.
+    int64_t retryAfterCapSeconds = 30;
 };
 
 }  // namespace corvane

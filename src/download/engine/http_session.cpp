@@ -23,6 +23,22 @@ CURLcode AddExtraCa(CURL*, void* sslContext, void* caFile) {
     return CURLE_OK;
 }
 
+bool IsHttpAddress(std::string_view address) {
+    const auto startsWith = [address](std::string_view scheme) {
+        if (address.size() < scheme.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < scheme.size(); ++i) {
+            const char c = address[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != scheme[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 class HeaderList {
 public:
     explicit HeaderList(const std::vector<std::string>& lines) {
@@ -121,6 +137,8 @@ TransferEnd HttpSession::Get(const std::string& address,
     headDelivered_ = false;
     cancelled_ = false;
 
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection_ ? 1L : 0L);
+    freshConnection_ = false;
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (cancelled_) {
@@ -130,6 +148,14 @@ TransferEnd HttpSession::Get(const std::string& address,
         case CURLE_OK:
             return DeliverHead() ? TransferEnd::Complete : TransferEnd::Cancelled;
         case CURLE_UNSUPPORTED_PROTOCOL:
+            // For an http(s) address this is a reply that is not HTTP at all: stray bytes that
+            // a server sent past the end of its last reply on a kept-alive connection. A fresh
+            // connection answers properly.
+            if (IsHttpAddress(address)) {
+                freshConnection_ = true;
+                return TransferEnd::Broken;
+            }
+            return TransferEnd::Refused;
         case CURLE_URL_MALFORMAT:
         case CURLE_TOO_MANY_REDIRECTS:
         case CURLE_PEER_FAILED_VERIFICATION:

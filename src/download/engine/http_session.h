@@ -26,8 +26,27 @@ public:
 enum class TransferEnd {
     Complete,   // the reply ended as its framing says
     Cancelled,  // a sink call returned false
-    Broken,     // the connection failed, timed out or ended early; worth another try
+    Broken,     // the connection failed, timed out, ended early or carried no HTTP reply; worth
+                // another try, which a break of the last kind makes on a fresh connection
     Refused,    // the request cannot work: a bad address, TLS verification, protocol
+};
+
+// Keeps the head of a reply and ends the transfer before its body.
+class HeadProbe : public ReplySink {
+public:
+    bool OnHead(const ReplyHead& head) override {
+        head_ = head;
+        received_ = true;
+        return false;
+    }
+    bool OnBody(const char*, size_t) override { return false; }
+    bool KeepGoing() override { return true; }
+
+    [[nodiscard]] const ReplyHead* Head() const { return received_ ? &head_ : nullptr; }
+
+private:
+    ReplyHead head_;
+    bool received_ = false;
 };
 
 // One libcurl easy handle: a worker keeps it for all its blocks, so its connection is reused.
@@ -56,6 +75,7 @@ private:
     ReplySink* sink_ = nullptr;
     bool headDelivered_ = false;
     bool cancelled_ = false;
+    bool freshConnection_ = false;  // the next request opens a new connection
 };
 
 }  // namespace corvane

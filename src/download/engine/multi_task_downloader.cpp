@@ -15,27 +15,6 @@
 #include "platform/paths.h"
 
 namespace corvane {
-namespace {
-
-// Keeps the head of a reply and ends the transfer before its body.
-class HeadProbe : public ReplySink {
-public:
-    bool OnHead(const ReplyHead& head) override {
-        head_ = head;
-        received_ = true;
-        return false;
-    }
-    bool OnBody(const char*, size_t) override { return false; }
-    bool KeepGoing() override { return true; }
-
-    [[nodiscard]] const ReplyHead* Head() const { return received_ ? &head_ : nullptr; }
-
-private:
-    ReplyHead head_;
-    bool received_ = false;
-};
-
-}  // namespace
 
 std::string FileNameFromUrl(std::string_view address, const EngineOptions& options) {
     HttpSession session(options);
@@ -67,8 +46,44 @@ MultiTaskDownloader::~MultiTaskDownloader() {
     curl_global_cleanup();
 }
 
+namespace {
+
+// A task's fields from its setup; the file's facts come from the caller.
+std::shared_ptr<EngineTask> NewTask(const EngineOptions& options, TaskSetup& setup,
+                                    const std::string& finalPath, int threadCount) {
+    auto task = std::make_shared<EngineTask>();
+    task->callback = std::move(setup.callback);
+    task->options = options;
+    task->finalPath = finalPath;
+    task->partialPath = PartialPathFor(finalPath);
+    task->controlPath = ControlPathFor(finalPath);
+    task->shownName = std::move(setup.shownName);
+    task->notes = std::move(setup.notes);
+    task->refreshAddress = std::move(setup.refreshAddress);
+    task->requestedThreads = std::max(threadCount, 1);
+    task->state = setup.start ? EngineTaskState::Run : EngineTaskState::Pause;
+    return task;
+}
+
+void SetFileFacts(EngineTask& task, int64_t totalSize) {
+    task.totalSize = totalSize;
+    task.blockCount = BlockCount(totalSize, BLOCK_SIZE);
+    task.threadCount = static_cast<int>(std::min<int64_t>(task.requestedThreads, task.blockCount));
+    task.blockDone.assign(static_cast<size_t>(task.blockCount), 0);
+}
+
+}  // namespace
+
 int MultiTaskDownloader::CreateTask(const std::string& address, std::string& destination,
                                     int threadCount, ProgressCallback callback, bool start) {
+    TaskSetup setup;
+    setup.callback = std::move(callback);
+    setup.start = start;
+    return CreateTask(address, destination, threadCount, std::move(setup));
+}
+
+int MultiTaskDownloader::CreateTask(const std::string& address, std::string& destination,
+                                    int threadCount, TaskSetup setup) {
     JoinEndedSupervisors();
     if (!PathHasExtension(destination)) {
         const auto joined = JoinFolderAndName(destination, FileNameFromUrl(address, options_));
@@ -89,22 +104,55 @@ int MultiTaskDownloader::CreateTask(const std::string& address, std::string& des
         return -1;
     }
 
-    auto task = std::make_shared<EngineTask>();
+    auto task = NewTask(options_, setup, destination, threadCount);
     task->address = address;
-    task->callback = std::move(callback);
-    task->options = options_;
     task->etag = head->etag;
-    task->totalSize = head->contentLength;
-    task->blockCount = BlockCount(task->totalSize, BLOCK_SIZE);
-    task->threadCount =
-        static_cast<int>(std::min<int64_t>(std::max(threadCount, 1), task->blockCount));
-    task->state = start ? EngineTaskState::Run : EngineTaskState::Pause;
-    task->finalPath = destination;
-    task->partialPath = PartialPathFor(destination);
-    if (!task->file.Create(task->partialPath, task->totalSize)) {
+    task->lastModified = head->lastModified;
+    SetFileFacts(*task, head->contentLength);
+    if (HasLiveTaskFor(destination) || !task->file.Create(task->partialPath, task->totalSize)) {
         return -1;
     }
+    return StartTask(task);
+}
 
+int MultiTaskDownloader::ReopenTask(const UnfinishedDownload& download, int threadCount,
+                                    TaskSetup setup) {
+    JoinEndedSupervisors();
+    const ControlRecord& record = download.record;
+    if (setup.shownName.empty()) {
+        setup.shownName = record.shownName;
+    }
+    if (setup.notes.empty()) {
+        setup.notes = record.notes;
+    }
+    auto task = NewTask(options_, setup, record.finalPath, threadCount);
+    task->address = record.address;
+    task->etag = record.etag;
+    task->lastModified = record.lastModified;
+    task->pinRanges = true;
+    task->checkServerFile = true;
+    SetFileFacts(*task, record.totalSize);
+    for (int64_t k = 1; k <= task->blockCount; ++k) {
+        if (static_cast<size_t>(k) <= record.blockMap.size() && record.blockMap[k - 1] == '1') {
+            MarkBlockDone(*task, k);
+        }
+    }
+    task->downloaded = WrittenBytesOf(record, BLOCK_SIZE);
+    if (HasLiveTaskFor(record.finalPath) || !task->file.Open(task->partialPath, task->totalSize)) {
+        return -1;
+    }
+    return StartTask(task);
+}
+
+bool MultiTaskDownloader::HasLiveTaskFor(const std::string& finalPath) const {
+    std::lock_guard guard(tasksMutex_);
+    return std::any_of(tasks_.begin(), tasks_.end(), [&](const auto& task) {
+        return !task->supervisorDone && task->finalPath == finalPath;
+    });
+}
+
+int MultiTaskDownloader::StartTask(const std::shared_ptr<EngineTask>& task) {
+    SaveControl(*task);  // from here on the download can be found again, whatever happens
     std::lock_guard guard(tasksMutex_);
     task->number = static_cast<int>(tasks_.size()) + 1;
     try {
@@ -113,10 +161,63 @@ int MultiTaskDownloader::CreateTask(const std::string& address, std::string& des
         task->file.Close();
         std::error_code ignored;
         std::filesystem::remove(NativePath(task->partialPath), ignored);
+        std::filesystem::remove(NativePath(task->controlPath), ignored);
         return -1;
     }
     tasks_.push_back(task);
     return task->number;
+}
+
+std::optional<UnfinishedDownload> MultiTaskDownloader::UnfinishedDownloadOf(int taskNumber) const {
+    const auto task = FindTask(taskNumber);
+    if (!task || !task->supervisorDone) {
+        return std::nullopt;
+    }
+    return ReadUnfinishedDownload(task->controlPath);
+}
+
+void MultiTaskDownloader::DiscardTask(int taskNumber) {
+    const auto task = FindTask(taskNumber);
+    if (!task) {
+        return;
+    }
+    ChangeTaskState(*task, EngineTaskState::Stop);
+    std::lock_guard control(task->controlMutex);
+    if (task->controlGone) {
+        return;  // finished, or discarded before
+    }
+    task->controlGone = true;
+    std::error_code ignored;
+    std::filesystem::remove(NativePath(task->partialPath), ignored);
+    std::filesystem::remove(NativePath(task->controlPath), ignored);
+}
+
+void MultiTaskDownloader::SetTaskNote(int taskNumber, const std::string& key,
+                                      const std::string& value) {
+    const auto task = FindTask(taskNumber);
+    if (!task) {
+        return;
+    }
+    bool ended;
+    {
+        std::lock_guard guard(task->lock);
+        task->notes[key] = value;
+        task->recordChanged = true;
+        task->changed.notify_all();
+        ended = task->ended;
+    }
+    if (ended) {
+        SaveControl(*task);
+    }
+}
+
+TaskFailure MultiTaskDownloader::GetTaskFailure(int taskNumber) const {
+    const auto task = FindTask(taskNumber);
+    if (!task) {
+        return {};
+    }
+    std::lock_guard guard(task->lock);
+    return task->state == EngineTaskState::Failed ? task->failure : TaskFailure{};
 }
 
 void MultiTaskDownloader::PauseTask(int taskNumber) {

@@ -4,27 +4,22 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "download/engine/block_layout.h"
 #include "download/engine/engine_options.h"
+#include "download/engine/progress_callback.h"
+#include "download/engine/task_failure.h"
+#include "download/engine/task_setup.h"
+#include "download/engine/unfinished_download.h"
 
 namespace corvane {
 
-// Size of every block but the last.
-inline constexpr int64_t BLOCK_SIZE = 1048576;
-
 // A task's state word.
 enum class EngineTaskState : int32_t { Run = 0, Stop = 1, Pause = 2, Failed = -1 };
-
-// Called with (task number, status, total size, bytes downloaded). Status 1 is a progress report,
-// made on a worker thread while the task's lock is held, so it must be quick; it never counts
-// the whole file, which only the final report does. Then exactly one final report, 0 finished
-// (every byte written and the file in place under its final name) or -1 failed (total and
-// downloaded 0), from the task's supervisor thread. A stopped task gets no final report.
-using ProgressCallback =
-    std::function<void(int taskNumber, int status, int64_t totalSize, int64_t downloaded)>;
 
 struct EngineTask;
 
@@ -33,19 +28,38 @@ struct EngineTask;
 class MultiTaskDownloader {
 public:
     explicit MultiTaskDownloader(EngineOptions options = {});
-    // Stops every task (no final reports) and waits for their threads.
+    // Stops every task (no final reports) and waits for their threads. Partial and control files
+    // stay, so that the downloads can be reopened by the next engine.
     ~MultiTaskDownloader();
     MultiTaskDownloader(const MultiTaskDownloader&) = delete;
     MultiTaskDownloader& operator=(const MultiTaskDownloader&) = delete;
 
     // Asks the server for the file's size, creates the partial file of destination (an internal
-    // path) at full size and starts the task, running when start is true and paused otherwise.
-    // destination itself appears only once the download is whole: the partial is then renamed
-    // over it, replacing a file of that name. A destination without an extension is a folder:
-    // the server's file name is appended and destination updated.
+    // path) at full size with its control file, and starts the task, running or paused as the
+    // setup says. destination itself appears only once the download is whole: the partial is
+    // then renamed over it, replacing a file of that name. A destination without an extension
+    // is a folder: the server's file name is appended and destination updated.
     // Returns the task number (1, 2, 3 ... never reused) or -1; a failure takes no number.
+    // -1 also when a task of this engine that has not ended writes to the same destination.
+    [[nodiscard]] int CreateTask(const std::string& address, std::string& destination,
+                                 int threadCount, TaskSetup setup);
     [[nodiscard]] int CreateTask(const std::string& address, std::string& destination,
                                  int threadCount, ProgressCallback callback, bool start);
+
+    // Makes a task of an unfinished download, keeping its written blocks. Nothing is asked of the
+    // network here. When it first runs, the task checks the file on the server: the same file
+    // (size, ETag, Last-Modified) gets only its missing blocks, each pinned with If-Range; a
+    // changed file, or one the server gives nothing to pin, is fetched again from its first
+    // byte. Empty shownName and notes in the setup keep the record's. -1 when the partial cannot
+    // be opened or a task of this engine that has not ended writes to the same final path.
+    [[nodiscard]] int ReopenTask(const UnfinishedDownload& record, int threadCount,
+                                 TaskSetup setup);
+
+    // The unfinished download a task left, as FindUnfinishedDownloads would find it: for a
+    // failed or stopped task, to reopen it. nullopt while it runs, once it finished, or when it
+    // was discarded.
+    [[nodiscard]] std::optional<UnfinishedDownload> UnfinishedDownloadOf(int taskNumber) const;
+
     // Control calls on unknown or ended tasks are ignored. A stopped or failed task stays so.
     void PauseTask(int taskNumber);
     void PauseAllTasks();
@@ -53,12 +67,25 @@ public:
     void StopAllTasks();
     void ResumeTask(int taskNumber);
     void ResumeAllTasks();
+    // Stops the task (no final report) and removes its partial and control file; the final path
+    // is not touched. Works on ended tasks too.
+    void DiscardTask(int taskNumber);
+    // Sets one of the task's notes and has the control file rewritten soon (at once for an
+    // ended task).
+    void SetTaskNote(int taskNumber, const std::string& key, const std::string& value);
+
     // The task's state word; for an ended task the one it ended with (Run once finished); Failed
     // for a number never issued.
     [[nodiscard]] EngineTaskState GetTaskState(int taskNumber) const;
+    // Why the task failed; Kind::None while it has not.
+    [[nodiscard]] TaskFailure GetTaskFailure(int taskNumber) const;
 
 private:
     [[nodiscard]] std::shared_ptr<EngineTask> FindTask(int taskNumber) const;
+    // Numbers the task, saves its control file and starts its supervisor.
+    [[nodiscard]] int StartTask(const std::shared_ptr<EngineTask>& task);
+    // Whether a task whose supervisor has not ended writes to finalPath.
+    [[nodiscard]] bool HasLiveTaskFor(const std::string& finalPath) const;
     [[nodiscard]] std::vector<std::shared_ptr<EngineTask>> AllTasks() const;
     void JoinEndedSupervisors();
 

@@ -1,6 +1,10 @@
 #include "download/engine/reply_head.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <ctime>
+#include <string>
 
 namespace corvane {
 namespace {
@@ -36,6 +40,16 @@ bool NameIs(std::string_view name, std::string_view expected) {
         }
     }
     return true;
+}
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian).
+int64_t DaysSinceEpoch(int64_t year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
 }
 
 }  // namespace
@@ -87,11 +101,42 @@ void ReplyHeadParser::AddLine(std::string_view line) {
         head_.contentLocation = value;
     } else if (NameIs(name, "Content-Encoding")) {
         head_.contentEncoding = value;
+    } else if (NameIs(name, "Last-Modified")) {
+        head_.lastModified = value;
+    } else if (NameIs(name, "Retry-After")) {
+        head_.retryAfter = value;
     }
 }
 
 bool IsTransientStatus(long status) {
     return status == 408 || status == 429 || (status >= 500 && status <= 599);
+}
+
+bool IsRefusedAddressStatus(long status) {
+    return status == 403 || status == 404 || status == 410;
+}
+
+std::optional<int64_t> RetryAfterSeconds(std::string_view value) {
+    value = Trimmed(value);
+    if (const auto seconds = ParseOffset(value)) {
+        return seconds;
+    }
+    // An HTTP date, "Sun, 06 Nov 1994 08:49:37 GMT", read without the locale's month names.
+    const std::string text(value);
+    int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    char month[4] = {};
+    if (std::sscanf(text.c_str(), "%*3s, %d %3s %d %d:%d:%d GMT", &day, month, &year, &hour,
+                    &minute, &second) != 6) {
+        return std::nullopt;
+    }
+    static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const size_t found = kMonths.find(month);
+    if (found == std::string_view::npos || found % 3 != 0 || day < 1 || day > 31) {
+        return std::nullopt;
+    }
+    const int64_t at = DaysSinceEpoch(year, static_cast<int>(found / 3) + 1, day) * 86400 +
+                       hour * 3600 + minute * 60 + second;
+    return std::max<int64_t>(0, at - static_cast<int64_t>(std::time(nullptr)));
 }
 
 }  // namespace corvane

@@ -22,6 +22,8 @@ struct ReplyHead {
     std::string etag;
     std::string contentLocation;
     std::string contentEncoding;
+    std::string lastModified;
+    std::string retryAfter;  // as sent: seconds or an HTTP date
 };
 
 // Parses a Content-Range value; nullopt unless it is a complete, ordered "bytes a-b/n".
@@ -40,5 +42,13 @@ private:
 
 // Whether a status is worth another try: the server may answer better later.
 [[nodiscard]] bool IsTransientStatus(long status);
+
+// Whether a status says that this address no longer leads to the file (an expired key), so that
+// a fresh address may.
+[[nodiscard]] bool IsRefusedAddressStatus(long status);
+
+// Seconds a Retry-After value asks to wait (delta seconds or an HTTP date, counted from now),
+// nullopt when it is neither.
+[[nodiscard]] std::optional<int64_t> RetryAfterSeconds(std::string_view value);
 
 }  // namespace corvane
