@@ -1,7 +1,9 @@
 #include "app/settings_form.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "platform/paths.h"
 
@@ -22,20 +24,39 @@ bool TemplateLacksSongTitle(const SettingsForm& form) {
     return form.checkedNaming == 5 && form.customname.find("%歌曲名%") == std::string::npos;
 }
 
-bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form) {
+std::string FieldWithControlCharacter(const SettingsForm& form) {
+    const auto hasControl = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+    };
+    const std::pair<const std::string*, const char*> fields[] = {
+        {&form.setdir, "歌曲下载目录"},
+        {&form.downth, "下载线程数量"},
+        {&form.downnum, "允许同时下载任务"},
+        {&form.customname, "自定义命名"},
+    };
+    for (const auto& [text, label] : fields) {
+        if (hasControl(*text)) {
+            return label;
+        }
+    }
+    return {};
+}
+
+bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form, std::string* failure) {
     if (form.setdir.empty()) {
         std::error_code ignored;  // like the other folder creations, a failure is not reported
         std::filesystem::create_directories(NativePath(store.ProgramFolder() + "\\song\\"),
                                             ignored);
     }
-    bool stored = true;
-    stored &= store.WriteSetting("setdir", form.setdir);
-    stored &= store.WriteSetting("downnum", form.downnum);
-    stored &= store.WriteSetting("downth", form.downth);
-    stored &= store.WriteSetting("customname", form.customname);
-    stored &= store.WriteSetting("nametype", std::to_string(form.checkedNaming));
-    stored &= store.WriteSetting("downlrc", form.downlrc ? "1" : "0");
-    return stored;
+    const std::string nametype = std::to_string(form.checkedNaming);
+    const ProfileEntry entries[] = {
+        {"setdir", form.setdir}, {"downnum", form.downnum},
+        {"downth", form.downth}, {"customname", form.customname},
+        {"nametype", nametype},  {"downlrc", form.downlrc ? "1" : "0"},
+    };
+    return store.WriteSettings(entries, failure);
 }
 
 bool FolderOnDriveC(std::string_view folder) {

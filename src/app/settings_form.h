@@ -25,10 +25,15 @@ struct SettingsForm {
 // every song the same file name.
 [[nodiscard]] bool TemplateLacksSongTitle(const SettingsForm& form);
 
+// The label of the first text field holding a line break or another control character, which
+// the settings file cannot hold; empty when there is none.
+[[nodiscard]] std::string FieldWithControlCharacter(const SettingsForm& form);
+
 // Stores the form: makes "song" under the program folder when the folder field is empty,
-// then writes setdir, downnum, downth, customname, nametype and downlrc in that order. False
-// when a write failed.
-[[nodiscard]] bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form);
+// then writes setdir, downnum, downth, customname, nametype and downlrc in one replacement of
+// the file. False, with failure saying why, when nothing could be stored.
+[[nodiscard]] bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form,
+                                     std::string* failure = nullptr);
 
 // Whether a folder chosen in the folder dialog lies on drive C, which needs a question first.
 [[nodiscard]] bool FolderOnDriveC(std::string_view folder);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/atomic_file.h"
 #include "platform/ini_profile.h"
 #include "platform/paths.h"
 
@@ -26,7 +27,13 @@ bool SettingsStore::WriteSetting(std::string_view key, std::string_view value) c
     return WriteProfileString(SettingsFile(), kSection, key, value);
 }
 
+bool SettingsStore::WriteSettings(std::span<const ProfileEntry> entries,
+                                  std::string* failure) const {
+    return WriteProfileStrings(SettingsFile(), kSection, entries, failure);
+}
+
 MusicSettings SettingsStore::LoadSettings() const {
+    RemoveStaleTemporaries(NativePath(SettingsFile()));
     MusicSettings settings;
     const std::string defaultFolder = programFolder_ + "\\downsong";
     settings.setdir = ReadSetting("setdir", defaultFolder);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/music_settings.h"
+#include "platform/ini_profile.h"
 
 namespace corvane {
 
@@ -23,8 +24,14 @@ public:
     // Writes one key, creating the file and the data folder when they are missing.
     bool WriteSetting(std::string_view key, std::string_view value) const;
 
+    // Writes several keys in one replacement of the file: all or none. False, with failure
+    // saying why, when the file cannot be read or written or a value holds a control character.
+    [[nodiscard]] bool WriteSettings(std::span<const ProfileEntry> entries,
+                                     std::string* failure = nullptr) const;
+
     // Every field read from the file, with the defaults for what is missing. Creates the default
-    // download folder "downsong" when it is missing, whatever setdir holds.
+    // download folder "downsong" when it is missing, whatever setdir holds, and removes the
+    // temporaries of a write that a crash interrupted.
     [[nodiscard]] MusicSettings LoadSettings() const;
 
 private:

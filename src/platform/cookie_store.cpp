@@ -104,6 +104,10 @@ std::vector<Cookie> ParseCookieFile(std::string_view text) {
 
 CookieStore::CookieStore(std::filesystem::path file, Clock clock)
     : file_(std::move(file)), clock_(std::move(clock)) {
+    if (!file_.empty()) {
+        RemoveStaleTemporaries(file_);
+        MakePrivate(file_);
+    }
     std::lock_guard lock(mutex_);
     LoadLocked();
 }
@@ -163,9 +167,12 @@ bool CookieStore::SetCookie(std::string_view url, std::string_view name, std::st
     if (!cookie) {
         return false;
     }
-    std::lock_guard lock(mutex_);
-    InsertLocked(*cookie, now);
-    SaveLocked();
+    {
+        std::lock_guard lock(mutex_);
+        InsertLocked(*cookie, now);
+        SaveLocked();
+    }
+    ReportSaveFailure();
     return true;
 }
 
@@ -194,11 +201,14 @@ void CookieStore::StoreFromHeaders(std::string_view url, std::string_view header
     if (received.empty()) {
         return;
     }
-    std::lock_guard lock(mutex_);
-    for (const Cookie& cookie : received) {
-        InsertLocked(cookie, now);
+    {
+        std::lock_guard lock(mutex_);
+        for (const Cookie& cookie : received) {
+            InsertLocked(cookie, now);
+        }
+        SaveLocked();
     }
-    SaveLocked();
+    ReportSaveFailure();
 }
 
 bool CookieStore::Insert(const Cookie& cookie) {
@@ -206,9 +216,12 @@ bool CookieStore::Insert(const Cookie& cookie) {
         return false;
     }
     const int64_t now = Now();
-    std::lock_guard lock(mutex_);
-    InsertLocked(cookie, now);
-    SaveLocked();
+    {
+        std::lock_guard lock(mutex_);
+        InsertLocked(cookie, now);
+        SaveLocked();
+    }
+    ReportSaveFailure();
     return true;
 }
 
@@ -265,7 +278,29 @@ void CookieStore::SaveLocked() {
     }
     const int64_t now = Now();
     std::erase_if(cookies_, [&](const Cookie& cookie) { return IsExpired(cookie, now); });
-    lastSaveSucceeded_ = WriteFileAtomically(file_, FormatCookieFile(cookies_));
+    lastSaveFailure_.clear();
+    lastSaveSucceeded_ = WriteFileAtomically(file_, FormatCookieFile(cookies_),
+                                             FileAccess::kPrivate, &lastSaveFailure_);
+}
+
+void CookieStore::OnSaveFailure(SaveFailure report) {
+    std::lock_guard lock(mutex_);
+    reportSaveFailure_ = std::move(report);
+}
+
+void CookieStore::ReportSaveFailure() {
+    SaveFailure report;
+    std::string reason;
+    {
+        std::lock_guard lock(mutex_);
+        if (lastSaveSucceeded_ || saveFailureReported_ || !reportSaveFailure_) {
+            return;
+        }
+        saveFailureReported_ = true;
+        report = reportSaveFailure_;
+        reason = lastSaveFailure_;
+    }
+    report(reason);
 }
 
 }  // namespace corvane

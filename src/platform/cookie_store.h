@@ -19,9 +19,12 @@ namespace corvane {
 class CookieStore {
 public:
     using Clock = std::function<int64_t()>;  // seconds since 1970
+    using SaveFailure = std::function<void(const std::string& reason)>;
 
     // file: the cookie file, read now and written after each change; empty keeps the store in
-    // memory only. clock: the time used for expiry (the system clock when empty).
+    // memory only. The file holds the sign-in, so it is made the owner's alone (0600, its folder
+    // 0700), now and whenever it is written; temporaries a crashed run left are removed.
+    // clock: the time used for expiry (the system clock when empty).
     explicit CookieStore(std::filesystem::path file = {}, Clock clock = {});
 
     CookieStore(const CookieStore&) = delete;
@@ -49,18 +52,27 @@ public:
     // Whether the last write of the cookie file succeeded (true for a memory-only store).
     [[nodiscard]] bool LastSaveSucceeded() const;
 
+    // Called once, on the thread whose change could not be saved, with the reason, the first time
+    // the file cannot be written. The cookies stay in the store and the old file stays as it was.
+    void OnSaveFailure(SaveFailure report);
+
 private:
     [[nodiscard]] int64_t Now() const;
     [[nodiscard]] bool IsExpired(const Cookie& cookie, int64_t now) const;
     void InsertLocked(const Cookie& cookie, int64_t now);
     void LoadLocked();
     void SaveLocked();
+    // Tells the failure of the last save, once; called without the lock held.
+    void ReportSaveFailure();
 
     std::filesystem::path file_;
     Clock clock_;
     mutable std::mutex mutex_;
     std::vector<Cookie> cookies_;
     bool lastSaveSucceeded_ = true;
+    std::string lastSaveFailure_;
+    SaveFailure reportSaveFailure_;
+    bool saveFailureReported_ = false;
 };
 
 // The Netscape cookie file text of the cookies (session cookies are skipped), and back.

@@ -1,6 +1,7 @@
 #include "platform/ini_profile.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -122,6 +123,16 @@ Location Find(const std::vector<std::string_view>& lines, std::string_view secti
     return location;
 }
 
+bool HasControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string ReadProfileString(std::string_view internalPath, std::string_view section,
@@ -141,30 +152,69 @@ std::string ReadProfileString(std::string_view internalPath, std::string_view se
 
 bool WriteProfileString(std::string_view internalPath, std::string_view section,
                         std::string_view key, std::string_view value) {
+    const ProfileEntry entry{key, value};
+    return WriteProfileStrings(internalPath, section, {&entry, 1});
+}
+
+bool WriteProfileStrings(std::string_view internalPath, std::string_view section,
+                         std::span<const ProfileEntry> entries, std::string* failure) {
+    for (const ProfileEntry& entry : entries) {
+        if (HasControlCharacter(entry.key) || HasControlCharacter(entry.value) ||
+            entry.key.find_first_of("=[]") != std::string_view::npos) {
+            if (failure != nullptr) {
+                *failure = "a value holds a line break or another control character";
+            }
+            return false;
+        }
+    }
     const std::filesystem::path file = NativePath(internalPath);
-    const std::string content = ReadWholeFile(file).value_or(std::string());
-    std::vector<std::string_view> lines = SplitLines(content);
-    const Location location = Find(lines, section, key);
-
-    const std::string keyLine = std::string(key) + "=" + std::string(value) + "\r";
-    const std::string sectionLine = "[" + std::string(section) + "]\r";
-    std::vector<std::string_view> updated = lines;
-    if (location.keyLine) {
-        updated[*location.keyLine] = keyLine;
-    } else if (location.sectionLine) {
-        updated.insert(updated.begin() + static_cast<std::ptrdiff_t>(location.sectionEnd), keyLine);
-    } else {
-        updated.push_back(sectionLine);
-        updated.push_back(keyLine);
+    bool missing = false;
+    const std::optional<std::string> content = ReadWholeFile(file, &missing);
+    if (!content && !missing) {
+        // Writing now would replace everything the file holds with the few keys written.
+        if (failure != nullptr) {
+            *failure = "cannot read " + file.string();
+        }
+        return false;
     }
-
+    // Each line keeps its own bytes, its line end included; only the lines of the keys written
+    // change.
+    const std::string old = content.value_or(std::string());
+    std::vector<std::string> lines;
+    for (const std::string_view line : SplitLines(old)) {
+        lines.emplace_back(line);
+        lines.back().push_back('\n');
+    }
+    if (!old.empty() && !old.ends_with('\n')) {
+        lines.back().pop_back();
+    }
+    for (const ProfileEntry& entry : entries) {
+        std::vector<std::string_view> views;
+        for (const std::string& line : lines) {
+            views.push_back(std::string_view(line).substr(0, line.size() - line.ends_with('\n')));
+        }
+        const Location location = Find(views, section, entry.key);
+        std::string keyLine = std::string(entry.key) + "=" + std::string(entry.value) + "\r\n";
+        if (location.keyLine) {
+            lines[*location.keyLine] = std::move(keyLine);
+            continue;
+        }
+        const size_t at = location.sectionLine ? location.sectionEnd : lines.size();
+        if (at > 0 && !lines[at - 1].ends_with('\n')) {
+            lines[at - 1] += "\r\n";  // the file's last line had no line end
+        }
+        if (!location.sectionLine) {
+            lines.push_back("[" + std::string(section) + "]\r\n");
+            lines.push_back(std::move(keyLine));
+        } else {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(keyLine));
+        }
+    }
     std::string output;
-    output.reserve(content.size() + keyLine.size() + sectionLine.size() + 2);
-    for (const std::string_view line : updated) {
-        output.append(line);
-        output.push_back('\n');
+    for (const std::string& line : lines) {
+        output += line;
     }
-    return WriteFileAtomically(file, output);
+    return WriteFileAtomically(file, output, FileAccess::kShared, failure);
 }
 
 }  // namespace corvane

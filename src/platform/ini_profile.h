@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,18 @@ inline constexpr size_t kMaxProfileValueLength = 10239;
 // needed and keeping every other line as it was. The file is replaced atomically.
 [[nodiscard]] bool WriteProfileString(std::string_view internalPath, std::string_view section,
                                       std::string_view key, std::string_view value);
+
+struct ProfileEntry {
+    std::string_view key;
+    std::string_view value;
+};
+
+// Sets several keys of one section in a single replacement of the file: all are written or
+// none. Every other line keeps its bytes. Refused, with failure saying why: a key or value
+// holding a control character (a line break would write lines of its own), and a file that
+// exists but cannot be read (writing would throw its other lines away).
+[[nodiscard]] bool WriteProfileStrings(std::string_view internalPath, std::string_view section,
+                                       std::span<const ProfileEntry> entries,
+                                       std::string* failure = nullptr);
 
 }  // namespace corvane

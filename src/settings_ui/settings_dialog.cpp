@@ -6,6 +6,7 @@
 #include "app/settings_form.h"
 #include "platform/paths.h"
 #include "qt_common/qt_text.h"
+#include "qt_common/save_failure_notice.h"
 #include "ui_settings_window.h"
 
 namespace corvane {
@@ -80,7 +81,7 @@ void SettingsDialog::Browse() {
     form_->编辑框_歌曲保存目录->setText(chosen);
 }
 
-bool SettingsDialog::Apply() {
+SettingsDialog::ApplyResult SettingsDialog::Apply() {
     Ui::SettingsForm& f = *form_;
     SettingsForm fields;
     fields.setdir = ToInternal(f.编辑框_歌曲保存目录->text());
@@ -100,16 +101,32 @@ bool SettingsDialog::Apply() {
         !prompts_.ask(QString(), QStringLiteral("你没有设置%歌曲名%变量，这样做可能下载多首歌曲，"
                                                 "都是同一个文件名，确定继续吗？"))) {
         f.编辑框_自定义类型->setText(QStringLiteral("%歌曲名%-%歌手%"));
-        return false;
+        return ApplyResult::kStoppedAtQuestion;
     }
-    (void)StoreSettingsForm(store_, fields);  // a failed write shows in the reload below
+    // A line break would write lines of its own into the settings file.
+    if (const std::string field = FieldWithControlCharacter(fields); !field.empty()) {
+        prompts_.tell(
+            QStringLiteral("提示"),
+            QStringLiteral("“%1”中含有换行或其他控制字符，设置没有保存。").arg(ToQString(field)));
+        return ApplyResult::kNotStored;
+    }
+    std::string failure;
+    if (!StoreSettingsForm(store_, fields, &failure)) {
+        const std::filesystem::path file = NativePath(store_.SettingsFile());
+        prompts_.tell(
+            QStringLiteral("提示"),
+            SaveFailureNotice::Text(QStringLiteral("设置"), QString::fromStdString(failure),
+                                    QString::fromStdString(file.parent_path().string())));
+        return ApplyResult::kNotStored;
+    }
     state_.settings.Set(store_.LoadSettings());
-    return true;
+    return ApplyResult::kStored;
 }
 
 void SettingsDialog::ApplyAndClose() {
-    (void)Apply();
-    accept();
+    if (Apply() != ApplyResult::kNotStored) {
+        accept();
+    }
 }
 
 void SettingsDialog::AppendPlaceholder(const QString& placeholder) {

@@ -37,9 +37,15 @@ public:
 
     // 按钮_浏览.
     void Browse();
-    // 按钮_保存: stores the fields; false when the user stopped at the template question.
-    bool Apply();
-    // 按钮_确定: Apply, then close whatever Apply did.
+    enum class ApplyResult {
+        kStored,
+        kStoppedAtQuestion,  // the user answered No to the template question
+        kNotStored,          // refused or failed; the user was told why
+    };
+    // 按钮_保存: stores the fields.
+    ApplyResult Apply();
+    // 按钮_确定: Apply, then close, unless the fields could not be stored: then the window stays
+    // open with what the user typed.
     void ApplyAndClose();
     // An item of 命名菜单: appends its placeholder to the template.
     void AppendPlaceholder(const QString& placeholder);

@@ -19,6 +19,7 @@
 #include "platform/cookie_store.h"
 #include "platform/http_transport.h"
 #include "platform/paths.h"
+#include "qt_common/save_failure_notice.h"
 #include "settings_ui/settings_dialog.h"
 #include "shell/main_menu_window.h"
 #include "shell/main_window.h"
@@ -49,6 +50,10 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
     OnDemandBrowser browser(cookies, NativePath(programFolder + "\\data\\browser"));
     SkinModule skin;
     const UserPrompts prompts = ShellPrompts();
+    // A sign-in that cannot be saved is told once; the store keeps it for this run.
+    const SaveFailureNotice cookieNotice(prompts.tell, QStringLiteral("登录信息"),
+                                         NativePath(programFolder + "\\data"));
+    cookies.OnSaveFailure(cookieNotice.Reporter());
 
     const std::string caFile = hosts.extraCaFile;
     MainWindow window(ShellServices{
