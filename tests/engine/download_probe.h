@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "download/engine/multi_task_downloader.h"
@@ -23,6 +25,10 @@ public:
             if (status == 1) {
                 ++progressReports_;
                 lastDownloaded_ = downloaded;
+                maxDownloaded_ = std::max(maxDownloaded_, downloaded);
+                if (total != 0 && total > maxTotal_) {
+                    maxTotal_ = total;
+                }
                 return;
             }
             finals_.push_back({number, status, total, downloaded});
@@ -53,6 +59,11 @@ public:
         std::lock_guard guard(mutex_);
         return lastDownloaded_;
     }
+    // The most any progress report said was downloaded, and the largest total it named.
+    [[nodiscard]] std::pair<int64_t, int64_t> MaxDownloadedAndTotal() {
+        std::lock_guard guard(mutex_);
+        return {maxDownloaded_, maxTotal_};
+    }
 
 private:
     std::mutex mutex_;
@@ -60,6 +71,8 @@ private:
     std::vector<Final> finals_;
     int progressReports_ = 0;
     int64_t lastDownloaded_ = 0;
+    int64_t maxDownloaded_ = 0;
+    int64_t maxTotal_ = 0;
 };
 
 }  // namespace corvane::testing

@@ -20,7 +20,10 @@ class StreamTestServer {
 public:
     using FaultPolicy = std::function<vesk_sim::StreamFaults(const httplib::Request&)>;
 
-    StreamTestServer() {
+    // writeTimeoutMs: how long the server waits for a client that reads nothing (a paused
+    // download) before it gives the connection up.
+    explicit StreamTestServer(int writeTimeoutMs = 5000) {
+        server_.set_write_timeout(writeTimeoutMs / 1000, (writeTimeoutMs % 1000) * 1000);
         server_.new_task_queue = [] { return new httplib::ThreadPool(200); };
         server_.Get(R"(/s/([^/]+))",
                     [this](const httplib::Request& request, httplib::Response& response) {
@@ -75,6 +78,11 @@ public:
         std::lock_guard guard(mutex_);
         return ranges_;
     }
+    // The If-Range header of every request so far ("" for none), in the same order.
+    [[nodiscard]] std::vector<std::string> IfRanges() const {
+        std::lock_guard guard(mutex_);
+        return ifRanges_;
+    }
     // The client port of every request so far: one port, one connection.
     [[nodiscard]] std::vector<int> ClientPorts() const {
         std::lock_guard guard(mutex_);
@@ -90,6 +98,7 @@ private:
         {
             std::lock_guard guard(mutex_);
             ranges_.push_back(request.get_header_value("Range"));
+            ifRanges_.push_back(request.get_header_value("If-Range"));
             clientPorts_.push_back(request.remote_port);
             policy = policy_;
             if (nameOf_) {
@@ -118,6 +127,7 @@ private:
     std::function<std::string(const httplib::Request&)> nameOf_;
     std::function<void(const httplib::Request&, httplib::Response&)> editor_;
     std::vector<std::string> ranges_;
+    std::vector<std::string> ifRanges_;
     std::vector<int> clientPorts_;
     std::atomic<int> inFlight_{0};
     std::atomic<int> maxInFlight_{0};

@@ -26,7 +26,7 @@ bool StartOver(EngineTask& task, const ReplyHead& head) {
         task.downloaded = 0;
         task.lastHandedOut = 0;
     }
-    if (!task.file.Resize(0) || !task.file.Resize(task.totalSize)) {
+    if (!task.file.Resize(task.totalSize)) {
         FailTask(task, {TaskFailure::Kind::LocalFile, 0, 0});
         return false;
     }

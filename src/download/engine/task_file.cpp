@@ -124,7 +124,8 @@ bool TaskFile::Resize(int64_t size) const {
     }
 #ifdef __linux__
     // Reserve the disk space now, so a full disk fails the task here and not halfway through.
-    if (::fallocate(descriptor_, 0, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    if (size > 0 && ::fallocate(descriptor_, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
         return false;
     }
 #endif

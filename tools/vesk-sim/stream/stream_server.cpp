@@ -170,7 +170,11 @@ void ServeStream(const httplib::Request& request, httplib::Response& response,
     uint64_t first = 0;
     uint64_t length = size;
     response.status = 200;
-    if (request.has_header("Range") && !faults.ignoreRange) {
+    // A range pinned to another version of the file gets the whole current file.
+    const bool rangeStillFits =
+        !request.has_header("If-Range") ||
+        request.get_header_value("If-Range") == EtagOf(name, size, faults.randomBytes);
+    if (request.has_header("Range") && !faults.ignoreRange && rangeStillFits) {
         const auto range = ParseSingleRange(request.get_header_value("Range"), size);
         if (range && (size == 0 || range->first >= size)) {
             response.status = 416;
@@ -181,11 +185,14 @@ void ServeStream(const httplib::Request& request, httplib::Response& response,
         if (range) {
             first = range->first;
             length = range->last - range->first + 1;
+            if (faults.halfRanges && length > 1) {
+                length /= 2;
+            }
             const uint64_t shift = faults.wrongContentRange ? kWrongRangeShift : 0;
             response.status = 206;
             response.set_header("Content-Range", "bytes " + std::to_string(first + shift) + "-" +
-                                                     std::to_string(range->last + shift) + "/" +
-                                                     std::to_string(size));
+                                                     std::to_string(first + length - 1 + shift) +
+                                                     "/" + std::to_string(size));
         }
     }
 

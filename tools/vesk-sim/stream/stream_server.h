@@ -24,6 +24,7 @@ struct StreamFaults {
     bool emptyReply = false;              // 200 with an empty body
     int firstByteDelayMs = 0;             // wait before the status line
     bool randomBytes = false;             // random bytes in place of the audio container
+    bool halfRanges = false;  // answer a range with its first half only (exact Content-Range)
 };
 
 // Fills out with length bytes of random-looking content seeded by name, starting at offset. The
@@ -39,7 +40,8 @@ void FillServedBytes(std::string_view name, uint64_t size, uint64_t offset, char
 [[nodiscard]] std::string StreamSha256(std::string_view name, uint64_t size);
 
 // Answers one GET or HEAD request for the stream: 200 with the whole file, or 206 with the exact
-// Content-Range for a single "bytes=first-last" range; ETag and Accept-Ranges always; keep-alive
+// Content-Range for a single "bytes=first-last" range (the whole file again when an If-Range
+// does not name the current ETag); ETag and Accept-Ranges always; keep-alive
 // as the client asks. The faults change that as described above.
 void ServeStream(const httplib::Request& request, httplib::Response& response,
                  std::string_view name, uint64_t size, const StreamFaults& faults);
