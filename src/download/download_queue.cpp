@@ -145,6 +145,37 @@ bool DownloadQueue::Tick(int downnum) {
     return removedFinished;
 }
 
+bool DownloadQueue::SettleEnded(int downnum) {
+    bool removedFinished = false;
+    for (int row = 0; row < list_.RowCount();) {
+        const int taskNumber = TaskOfRow(row);
+        const DownloadTask* task = table_.Find(taskNumber);
+        const bool ended = list_.Cell(row, kStateColumn) == kStateRunning && task != nullptr &&
+                           task->ended.load(std::memory_order_acquire) &&
+                           !restarting_.contains(taskNumber);
+        if (ended && task->status.load() == 0) {
+            list_.RemoveRow(row);
+            removedFinished = true;
+            continue;
+        }
+        if (ended && task->status.load() == -1) {
+            SetState(row, kStateFailed);
+        }
+        ++row;
+    }
+    if (removedFinished) {
+        RenumberRows(list_);
+    }
+    int running = CountRunningTasks();
+    for (int row = 0; row < list_.RowCount() && running < downnum; ++row) {
+        if (list_.Cell(row, kStateColumn) == kStateWaiting) {
+            StartRow(row);
+            ++running;
+        }
+    }
+    return removedFinished;
+}
+
 void DownloadQueue::StartAll(int downnum) {
     int started = 0;
     for (int row = 0; row < list_.RowCount(); ++row) {

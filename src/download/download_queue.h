@@ -60,6 +60,12 @@ public:
     // removed, in which case the completed list is to be scanned again.
     bool Tick(int downnum);
 
+    // Between ticks, as soon as tasks end: rows of finished tasks are removed, failed ones show
+    // so, and waiting tasks start, top down, into every place that is free, so that a long list
+    // of downloads runs back to back instead of one start per tick. Returns whether a finished
+    // row was removed.
+    bool SettleEnded(int downnum);
+
     // Start all: paused rows start up to downnum of them, the rest wait.
     void StartAll(int downnum);
     // Pause all rows, whatever their state.

@@ -44,7 +44,20 @@ void DownloadTaskTable::OnTaskProgress(int taskNumber, int status, int64_t total
     }
     if (status != 1) {
         task->ended.store(true, std::memory_order_release);
+        std::function<void(int)> listener;
+        {
+            std::lock_guard lock(mutex_);
+            listener = endListener_;
+        }
+        if (listener) {
+            listener(taskNumber);
+        }
     }
+}
+
+void DownloadTaskTable::SetEndListener(std::function<void(int taskNumber)> listener) {
+    std::lock_guard lock(mutex_);
+    endListener_ = std::move(listener);
 }
 
 bool DownloadTaskTable::PathInUse(const std::string& path) const {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,10 @@ public:
 
     // The engine's progress report for a task; reports for unknown numbers are dropped.
     void OnTaskProgress(int taskNumber, int status, int64_t total, int64_t downloaded);
+    // Called on the reporting engine thread, after the record is updated, whenever a task ends
+    // (finished or failed), so that the queue can fill the freed place without waiting for its
+    // timer. Empty for none.
+    void SetEndListener(std::function<void(int taskNumber)> listener);
 
     // Reserves a save path for a new task: the path itself when no task holds it, otherwise the
     // first free "name (2).ext", "name (3).ext" ... A reservation ends with ReleasePath or when
@@ -62,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     std::map<int, std::unique_ptr<DownloadTask>> tasks_;
     std::map<std::string, int> claimedPaths_;  // reserved but not yet recorded
+    std::function<void(int)> endListener_;
 };
 
 }  // namespace corvane

@@ -27,6 +27,23 @@ DownloadController::DownloadController(AppState& state, MultiTaskDownloader& eng
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &DownloadController::Tick);
     timer_.start();
+    table_.SetEndListener(
+        [this, self = QPointer<DownloadController>(this), pending = settlePending_](int) {
+            if (!pending->exchange(true)) {
+                PostToUi(self, [this] { SettleEndedTasks(); });
+            }
+        });
+}
+
+DownloadController::~DownloadController() {
+    table_.SetEndListener(nullptr);
+}
+
+void DownloadController::SettleEndedTasks() {
+    settlePending_->store(false);
+    if (queue_.SettleEnded(state_.settings.Get().downnum)) {
+        ScanLibrary();
+    }
 }
 
 void DownloadController::QualityChosen(int quality) {

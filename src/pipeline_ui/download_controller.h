@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,7 @@ public:
     DownloadController(AppState& state, MultiTaskDownloader& engine, DownloadTaskTable& table,
                        DownloadPipeline& pipeline, StatusSetter setStatus, UserPrompts prompts,
                        QObject* parent);
+    ~DownloadController() override;
 
     // A quality entry of the song menu (1 128k mp3, 2 320k mp3, 3 APE, 4 FLAC).
     void QualityChosen(int quality);
@@ -54,6 +56,8 @@ private:
     void PauseTask(int taskNumber) override;
     void RestartTask(int taskNumber) override;
     void DiscardTask(int taskNumber) override;
+    // Runs the queue as soon as tasks end; one call covers every task that ended before it.
+    void SettleEndedTasks();
 
     AppState& state_;
     MultiTaskDownloader& engine_;
@@ -64,6 +68,9 @@ private:
     DownloadQueue queue_;
     LocalLibrary library_;
     QTimer timer_;
+    // Set by engine threads when a task ends, cleared when the UI thread settles the queue; shared
+    // with the listener, which may outlive this object by one call.
+    std::shared_ptr<std::atomic<bool>> settlePending_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace corvane

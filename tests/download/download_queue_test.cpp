@@ -200,6 +200,40 @@ TEST_F(DownloadQueueTest, FailedTaskShowsAndRestarts) {
     EXPECT_EQ(Column(5), (Cells{"2"}));
 }
 
+// Tasks that end between ticks free their places at once: every free place is filled, top
+// down, and the end listener tells about each task that ends, finished or failed.
+TEST_F(DownloadQueueTest, EndedTasksFreeTheirPlacesBeforeTheNextTick) {
+    std::vector<int> endedTasks;
+    table_.SetEndListener([&](int taskNumber) { endedTasks.push_back(taskNumber); });
+    for (int n = 1; n <= 6; ++n) {
+        Create(n, 3);
+    }
+    EXPECT_FALSE(queue_.SettleEnded(3));  // nothing ended: nothing changes
+    EXPECT_TRUE(engine_.calls.empty());
+
+    table_.OnTaskProgress(1, 1, 100, 50);  // progress is no end
+    Finish(1);
+    Finish(3);
+    EXPECT_TRUE(queue_.SettleEnded(3));
+    EXPECT_EQ(Column(5), (Cells{"2", "4", "5", "6"}));
+    EXPECT_EQ(Column(0), (Cells{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "正在下载", "等待下载"}));
+    EXPECT_EQ(engine_.calls, (Cells{"resume 4", "resume 5"}));
+
+    table_.OnTaskProgress(2, -1, 0, 0);  // a failure shows, and its place is taken too
+    EXPECT_FALSE(queue_.SettleEnded(3));
+    EXPECT_EQ(Column(2), (Cells{"下载失败", "正在下载", "正在下载", "正在下载"}));
+    EXPECT_EQ(engine_.calls.back(), "resume 6");
+    EXPECT_EQ(endedTasks, (std::vector<int>{1, 3, 2}));
+
+    // A paused row whose task ended keeps its row for the tick; the limit is never exceeded.
+    lists_.download.SelectRow(1);
+    queue_.PauseSelected();
+    Finish(4);
+    EXPECT_FALSE(queue_.SettleEnded(1));
+    EXPECT_EQ(queue_.CountRunningTasks(), 2);
+}
+
 TEST(DownloadTaskTable, SamePathIsNumberedWhileItsTaskRuns) {
     DownloadTaskTable table;
     EXPECT_EQ(table.ClaimPath("C:\\d\\A-B.mp3"), "C:\\d\\A-B.mp3");
