@@ -49,41 +49,11 @@ echo "== making the files on tmpfs"
 head -c $((1024 * 1024 * 1024)) /dev/urandom >"$serve/big.bin"
 head -c $((64 * 1024 * 1024)) /dev/urandom >"$serve/small.bin"
 
-read -r fast_port slow_port < <(python3 -c '
-import socket
-s = [socket.socket() for _ in range(2)]
-for x in s: x.bind(("127.0.0.1", 0))
-print(*[x.getsockname()[1] for x in s])')
-user_line=""
-if [[ $(id -u) -eq 0 ]]; then user_line="user root;"; fi
-cat >"$serve/nginx.conf" <<CONF
-$user_line
-worker_processes 2;
-pid $serve/nginx.pid;
-error_log $serve/error.log warn;
-events { worker_connections 512; }
-http {
-    access_log off;
-    sendfile on;
-    tcp_nopush on;
-    keepalive_requests 100000;
-    default_type application/octet-stream;
-    client_body_temp_path $serve/tmp;
-    proxy_temp_path $serve/tmp;
-    fastcgi_temp_path $serve/tmp;
-    uwsgi_temp_path $serve/tmp;
-    scgi_temp_path $serve/tmp;
-    server { listen 127.0.0.1:$fast_port; root $serve; }
-    server { listen 127.0.0.1:$slow_port; root $serve; limit_rate 8m; }
-}
-CONF
-mkdir -p "$serve/tmp"
-nginx -p "$serve" -c "$serve/nginx.conf" -g 'daemon off;' &
-nginx_pid=$!
-for _ in $(seq 100); do
-    curl -sf -r 0-0 -o /dev/null "http://127.0.0.1:$fast_port/small.bin" && break
-    sleep 0.1
-done
+# shellcheck source=nginx_loopback.sh
+source "$root/bench/nginx_loopback.sh"
+start_nginx "$serve" "$serve" "limit_rate 8m;"
+fast_port=$nginx_port
+slow_port=$nginx_slow_port
 
 # The paced stream server: 64 MiB at 8 MiB/s per reply; it prints its port and the SHA-256.
 "$build/bin/stream_bench_server" $((64 * 1024 * 1024)) $((8 * 1024 * 1024)) \
