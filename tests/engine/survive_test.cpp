@@ -282,7 +282,9 @@ TEST_F(EngineSurvive, AFileChangedOnTheServerIsFetchedWholeOrFailsNeverMixed) {
         server_.SetReplyEditor(nullptr);
         server_.SetFaults([](const httplib::Request&) { return RateLimited(4 * 1024 * 1024); });
         {
-            MultiTaskDownloader engine(EngineOptions{.controlSaveIntervalMs = 50});
+            EngineOptions options;
+            options.controlSaveIntervalMs = 50;
+            MultiTaskDownloader engine(options);
             std::string destination = final;
             ASSERT_GT(engine.CreateTask(address, destination, 1, nullptr, true), 0);
             ASSERT_TRUE(WaitForBlocksOnDisk(final, 2).has_value());
@@ -318,7 +320,9 @@ TEST_F(EngineSurvive, AFileChangedOnTheServerIsFetchedWholeOrFailsNeverMixed) {
         const size_t before = server_.Ranges().size();
         MultiTaskDownloader engine;
         DownloadProbe probe;
-        const int number = engine.ReopenTask(found[0], 2, TaskSetup{.callback = probe.Callback()});
+        TaskSetup setup;
+        setup.callback = probe.Callback();
+        const int number = engine.ReopenTask(found[0], 2, setup);
         ASSERT_GT(number, 0);
         const auto end = probe.WaitForFinal();
         if (change == Change::DuringTheResume) {
