@@ -32,6 +32,10 @@ void PopupWindow::SetUpItems(QFrame* shape, std::vector<std::vector<QWidget*>> i
             }
         }
     }
+    // Every part is painted in its own colour from the first showing: a menu shown before
+    // the mouse first moved over it must not leave what lay beneath it showing through.
+    SetHoverColor(shape_, kItemColor);
+    HighlightItem(0);
 }
 
 void PopupWindow::FitItemTexts() {

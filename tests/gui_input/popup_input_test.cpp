@@ -114,6 +114,13 @@ TEST_F(PopupInput, SongMenuShowsItsItemsWholeAndTakesAClick) {
     ASSERT_TRUE(RightClickFirstRow(F().超级列表框_搜索列表));
     ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
     EXPECT_EQ(menu->pos(), QCursor::pos());
+    // Painted whole before the mouse first moves over it: on a plain X server a part that does
+    // not fill its own background shows whatever lay beneath the menu.
+    for (QWidget* part :
+         std::initializer_list<QWidget*>{s.外形框1, s.标签1, s.标签2, s.标签3, s.标签4, s.标签5}) {
+        EXPECT_TRUE(part->autoFillBackground()) << part->objectName().toStdString();
+        EXPECT_EQ(BackgroundColor(part), PopupWindow::kItemColor);
+    }
     ExpectItemsShown(menu, {s.标签1, s.标签2, s.标签3, s.标签4, s.标签5},
                      {s.图片框1, s.图片框2, s.图片框3}, "song_menu.png");
 
