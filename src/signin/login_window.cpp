@@ -1,6 +1,7 @@
 #include "signin/login_window.h"
 
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -8,10 +9,10 @@
 #include "app/app_state.h"
 #include "app/service_hosts.h"
 #include "platform/cookie_store.h"
+#include "qt_common/qt_text.h"
 #include "service/clear_domain_cookies.h"
 #include "service/login_values.h"
 #include "service/service_urls.h"
-#include "qt_common/qt_text.h"
 #include "signin/certificate_policy.h"
 #include "signin/cookie_bridge.h"
 #include "signin/login_browser.h"
@@ -41,6 +42,10 @@ LoginWindow::LoginWindow(SignInServices& services, QWidget* parent)
     超文本浏览框1->setPage(page);
     超文本浏览框1->setUrl(QUrl(QStringLiteral("about:blank")));
     connect(超文本浏览框1, &QWebEngineView::titleChanged, this, &LoginWindow::CaptureCookie);
+    // The page takes the keys while it has the focus, Esc included; the window still closes on
+    // Esc as every dialog does.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            &QDialog::reject);
 
     // Sign out first, in the program's store and then in the browser's, so that the login page
     // asks for an account instead of showing the last one.
@@ -112,15 +117,18 @@ void LoginWindow::FinishLogin(const std::string& cookieText) {
 
 bool RunLoginWindow(SignInServices& services, QWidget* parent) {
     AppState& state = services.state;
+    bool captured = false;
     {
         LoginWindow window(services, parent);
-        window.exec();
+        captured = window.exec() == QDialog::Accepted;
     }
     // A window closed while its cookie was being read must not leave every later capture
     // locked out.
     state.loginCaptureBusy = false;
     state.account.Set(AccountRecord{state.uin, state.cookieText, state.g_tk});
-    return state.loginCaptured;
+    // Opening the window signed the old account out of both cookie stores, so only a sign-in
+    // captured in this window leaves the program signed in.
+    return captured;
 }
 
 }  // namespace corvane

@@ -49,7 +49,8 @@ private:
 };
 
 // Opens the login window modally and, once it has closed, copies the captured cookie text, uin
-// and g_tk into the account. Returns whether a capture ever succeeded in this run.
+// and g_tk into the account. Returns whether this window captured a sign-in: it cleared the
+// old sign-in's cookies when it opened, so one closed without signing in leaves none.
 [[nodiscard]] bool RunLoginWindow(SignInServices& services, QWidget* parent = nullptr);
 
 }  // namespace corvane

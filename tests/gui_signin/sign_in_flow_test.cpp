@@ -106,18 +106,19 @@ TEST_F(SignInFlowTest, AnsweringNoWhileSignedInChangesNothing) {
     EXPECT_EQ(state_.account.Get().cookie, account.cookie);
 }
 
-// Once a capture has succeeded, an abandoned sign-in still ends signed in.
-TEST_F(SignInFlowTest, AnsweringYesAndClosingAfterASignInStaysSignedIn) {
+// A sign-in abandoned after an earlier one shows what is true: the login window signed the old
+// account out when it opened, so the program is signed out, with the default picture.
+TEST_F(SignInFlowTest, AnsweringYesAndClosingAfterASignInShowsSignedOut) {
     ClickAvatar(LoginRobot::Action::SignIn);
-    const std::string uin = state_.account.Get().uin;
+    ASSERT_TRUE(state_.loggedIn);
 
     ClickAvatar(LoginRobot::Action::Close);
 
     EXPECT_EQ(questions_, 1);
-    EXPECT_TRUE(state_.loggedIn);
-    EXPECT_EQ(statusTexts_.back(), QStringLiteral("状态：已登录"));
-    EXPECT_EQ(state_.account.Get().uin, uin);
-    EXPECT_EQ(settled_, true);
+    EXPECT_FALSE(state_.loggedIn);
+    EXPECT_EQ(statusTexts_.back(), QStringLiteral("状态：未登录"));
+    EXPECT_EQ(settled_, false);
+    EXPECT_TRUE(ShowsDefault());
 }
 
 TEST_F(SignInFlowTest, APictureThatCannotBeHadLeavesTheDefaultOne) {
