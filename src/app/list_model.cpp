@@ -70,6 +70,23 @@ void ListModel::Clear() {
     }
 }
 
+void ListModel::ReplaceRows(std::vector<ListRow> rows, int selectedRow) {
+    Clear();
+    if (!rows.empty()) {
+        for (ListRow& row : rows) {
+            row.cells.resize(columns_.size());
+        }
+        if (observer_ != nullptr) {
+            observer_->BeforeInsertRows(0, static_cast<int>(rows.size()));
+        }
+        rows_ = std::move(rows);
+        if (observer_ != nullptr) {
+            observer_->AfterInsertRows();
+        }
+    }
+    SelectRow(selectedRow);
+}
+
 void ListModel::SelectRow(int row) {
     const int selected = (row >= 0 && row < RowCount()) ? row : -1;
     if (selected == selectedRow_) {

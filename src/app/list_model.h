@@ -53,6 +53,9 @@ public:
     // Removes one row; false when it does not exist. The selection follows the rows.
     bool RemoveRow(int row);
     void Clear();
+    // Puts rows in place of every row at once (one removal and one insertion for a view,
+    // however many rows), then selects selectedRow (-1 for none).
+    void ReplaceRows(std::vector<ListRow> rows, int selectedRow);
 
     // The selected row, -1 when none.
     [[nodiscard]] int SelectedRow() const { return selectedRow_; }

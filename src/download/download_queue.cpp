@@ -99,7 +99,7 @@ void DownloadQueue::SetState(int row, std::string_view state) {
     engine_.StateShown(TaskOfRow(row), state);
 }
 
-bool DownloadQueue::Tick(int downnum) {
+bool DownloadQueue::Tick(int downnum, std::vector<int>* finished) {
     if (table_.Empty() || list_.RowCount() == 0) {
         return false;
     }
@@ -126,11 +126,19 @@ bool DownloadQueue::Tick(int downnum) {
             }
             ++running;
         }
-        if (list_.Cell(row, kProgressColumn) == "100%") {
+        // Every byte written is not yet a song in its place: the engine moves the file there
+        // before it reports the task finished, and the completed list is to show it at once.
+        const DownloadTask* task = table_.Find(taskNumber);
+        const bool inPlace = task == nullptr || (task->ended.load(std::memory_order_acquire) &&
+                                                 task->status.load() == 0);
+        if (list_.Cell(row, kProgressColumn) == "100%" && inPlace) {
             // The row that moves up into this place is looked at in the next tick.
             list_.RemoveRow(row);
             RenumberRows(list_);
             removedFinished = true;
+            if (finished != nullptr) {
+                finished->push_back(taskNumber);
+            }
         }
         if (state == kStateWaiting) {
             waiting.push_back(taskNumber);
@@ -145,7 +153,7 @@ bool DownloadQueue::Tick(int downnum) {
     return removedFinished;
 }
 
-bool DownloadQueue::SettleEnded(int downnum) {
+bool DownloadQueue::SettleEnded(int downnum, std::vector<int>* finished) {
     bool removedFinished = false;
     for (int row = 0; row < list_.RowCount();) {
         const int taskNumber = TaskOfRow(row);
@@ -156,6 +164,9 @@ bool DownloadQueue::SettleEnded(int downnum) {
         if (ended && task->status.load() == 0) {
             list_.RemoveRow(row);
             removedFinished = true;
+            if (finished != nullptr) {
+                finished->push_back(taskNumber);
+            }
             continue;
         }
         if (ended && task->status.load() == -1) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/list_model.h"
 #include "download/download_task_table.h"
@@ -57,14 +58,16 @@ public:
     [[nodiscard]] std::string StatusText() const;
 
     // One timer tick with the current simultaneous limit. Returns whether a finished row was
-    // removed, in which case the completed list is to be scanned again.
-    bool Tick(int downnum);
+    // removed; finished, when given, receives the task numbers of those rows, whose files the
+    // completed list is to show.
+    bool Tick(int downnum, std::vector<int>* finished = nullptr);
 
     // Between ticks, as soon as tasks end: rows of finished tasks are removed, failed ones show
     // so, and waiting tasks start, top down, into every place that is free, so that a long list
     // of downloads runs back to back instead of one start per tick. Returns whether a finished
     // row was removed.
-    bool SettleEnded(int downnum);
+    // finished, when given, receives the task numbers of the removed rows.
+    bool SettleEnded(int downnum, std::vector<int>* finished = nullptr);
 
     // Start all: paused rows start up to downnum of them, the rest wait.
     void StartAll(int downnum);

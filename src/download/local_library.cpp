@@ -79,6 +79,49 @@ std::string SongTypeOfName(std::string_view name) {
     return {};
 }
 
+namespace {
+
+// The path a row remembers: the folder as the settings give it, "\\" and the name (a folder
+// that ends with "\\" gets a doubled one, which the file system accepts).
+std::string SongPath(const std::string& folder, const std::string& name) {
+    return folder + "\\" + name;
+}
+
+bool SameFolder(std::string_view a, std::string_view b) {
+    while (a.ends_with('\\')) {
+        a.remove_suffix(1);
+    }
+    while (b.ends_with('\\')) {
+        b.remove_suffix(1);
+    }
+    return a == b;
+}
+
+// The row of one file of the folder, numbered number; nullopt for a file that is no song or is
+// gone since it was listed.
+std::optional<ListRow> SongRow(const std::string& folder, const std::string& name, int number) {
+    const std::string type = SongTypeOfName(name);
+    if (type.empty()) {
+        return std::nullopt;
+    }
+    const std::string path = SongPath(folder, name);
+    const int64_t kilobytes = FileSizeKb(path);
+    if (kilobytes < 0) {
+        return std::nullopt;
+    }
+    const std::string base = BaseName(name);
+    ListRow row;
+    row.cells = {std::to_string(number),
+                 base,
+                 SizeTextOfKb(kilobytes),
+                 type,
+                 PathExists(folder + "\\" + base + ".lrc") ? "有歌词" : "无歌词",
+                 path};
+    return row;
+}
+
+}  // namespace
+
 LocalLibrary::LocalLibrary(ListModel& list, std::function<void()> pump)
     : list_(list), pump_(std::move(pump)) {}
 
@@ -89,38 +132,77 @@ void LocalLibrary::ScanLocalLibrary(std::string_view folder) {
     }
     scanning_ = true;
     const std::optional<SongFile> selected = SelectedSong();
+    std::vector<ListRow> rows;
+    int selectedRow = -1;
     do {
         rescanWanted_ = false;
-        list_.Clear();
-        const std::string folderText(folder);
-        for (const std::string& name : ListFiles(folderText, false)) {
+        rows.clear();
+        selectedRow = -1;
+        folder_ = std::string(folder);
+        names_.clear();
+        for (std::string& name : ListFiles(folder_, false)) {
             if (pump_) {
                 pump_();
             }
-            const std::string type = SongTypeOfName(name);
-            if (type.empty()) {
-                continue;
+            std::optional<ListRow> row = SongRow(folder_, name, static_cast<int>(rows.size()) + 1);
+            if (row) {
+                if (selected && selected->path == row->cells[kSongPathColumn]) {
+                    selectedRow = static_cast<int>(rows.size());
+                }
+                rows.push_back(std::move(*row));
             }
-            const std::string path = folderText + "\\" + name;
-            const int64_t kilobytes = FileSizeKb(path);
-            if (kilobytes < 0) {
-                continue;  // gone since it was listed
-            }
-            const std::string base = BaseName(name);
-            ListRow row;
-            row.cells = {std::to_string(list_.RowCount() + 1),
-                         base,
-                         SizeTextOfKb(kilobytes),
-                         type,
-                         PathExists(folderText + "\\" + base + ".lrc") ? "有歌词" : "无歌词",
-                         path};
-            const int added = list_.AddRow(std::move(row));
-            if (selected && selected->path == path) {
-                list_.SelectRow(added);
-            }
+            names_.insert(std::move(name));
         }
     } while (rescanWanted_);
+    list_.ReplaceRows(std::move(rows), selectedRow);
+    scanned_ = true;
     scanning_ = false;
+}
+
+void LocalLibrary::AddOrUpdateFile(std::string_view path) {
+    if (scanning_) {
+        // The running scan may have listed the folder before the file came.
+        rescanWanted_ = true;
+        return;
+    }
+    const auto slash = path.rfind('\\');
+    if (slash == std::string_view::npos || !SameFolder(path.substr(0, slash), folder_)) {
+        return;
+    }
+    std::string name(path.substr(slash + 1));
+    if (!PathExists(SongPath(folder_, name))) {
+        return;  // not there after all: a full scan shows it when it comes
+    }
+    names_.insert(name);
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        if (list_.Cell(row, kSongPathColumn) == SongPath(folder_, name)) {
+            if (const std::optional<ListRow> fresh = SongRow(folder_, name, row + 1)) {
+                for (int column = 1; column < kSongPathColumn; ++column) {
+                    (void)list_.SetCell(row, column, fresh->cells[static_cast<size_t>(column)]);
+                }
+            }
+            return;
+        }
+    }
+    if (std::optional<ListRow> row = SongRow(folder_, name, list_.RowCount() + 1)) {
+        list_.AddRow(std::move(*row));
+    }
+}
+
+bool LocalLibrary::ChangedOutside() const {
+    if (folder_.empty()) {
+        return false;
+    }
+    const std::vector<std::string> names = ListFiles(folder_, false);
+    if (names.size() != names_.size()) {
+        return true;
+    }
+    for (const std::string& name : names) {
+        if (!names_.contains(name)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<SongFile> LocalLibrary::SelectedSong() const {
@@ -139,6 +221,11 @@ bool LocalLibrary::DeleteSongFile(const std::string& path) {
     std::error_code error;
     if (path.empty() || !std::filesystem::remove(NativePath(path), error) || error) {
         return false;
+    }
+    const auto slash = path.rfind('\\');
+    if (slash != std::string::npos &&
+        SameFolder(std::string_view(path).substr(0, slash), folder_)) {
+        names_.erase(path.substr(slash + 1));
     }
     for (int row = 0; row < list_.RowCount(); ++row) {
         if (list_.Cell(row, kSongPathColumn) == path) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,16 +41,28 @@ inline constexpr int kSongPathColumn = 5;
 
 // The completed list: a view of the song files in the download folder. Each row remembers the
 // file it was made from, so that a delete removes exactly that file, whatever the settings say
-// by then.
+// by then. The rows are always those a full scan of the folder would give; only files added
+// since the last full scan may come in another order (last).
 class LocalLibrary {
 public:
     // pump runs after each file while scanning, so that the window stays responsive.
     LocalLibrary(ListModel& list, std::function<void()> pump = {});
 
-    // Clears the list and fills it from the folder; the selected file stays selected when it is
-    // listed again. A scan asked for while one runs (from inside pump) is done once the running
-    // one ends, instead of nesting.
+    // Rebuilds the list from the folder, putting the new rows in place at once; the selected
+    // file stays selected when it is listed again. A scan asked for while one runs (from inside
+    // pump) is done once the running one ends, instead of nesting.
     void ScanLocalLibrary(std::string_view folder);
+
+    // A file the program has just put into the folder (a finished download): its row is added,
+    // or brought up to date when the file was listed already. Nothing happens for a file that
+    // is no song or lies elsewhere than directly in the folder of the last scan.
+    void AddOrUpdateFile(std::string_view path);
+    // Whether a full scan has filled the list yet.
+    [[nodiscard]] bool Scanned() const { return scanned_; }
+
+    // Whether the folder now holds other file names than the last scan found and the program
+    // added since: a change made by something else, which only a full scan shows.
+    [[nodiscard]] bool ChangedOutside() const;
 
     // The file of the selected row.
     [[nodiscard]] std::optional<SongFile> SelectedSong() const;
@@ -66,6 +79,9 @@ private:
     std::function<void()> pump_;
     bool scanning_ = false;
     bool rescanWanted_ = false;
+    bool scanned_ = false;
+    std::string folder_;           // of the last scan
+    std::set<std::string> names_;  // every file of it, song or not, and the files added since
 };
 
 }  // namespace corvane

@@ -7,9 +7,17 @@
 #include "download/engine/multi_task_downloader.h"
 #include "download/quality.h"
 #include "pipeline_ui/ui_thread.h"
+#include "platform/paths.h"
 #include "qt_common/qt_text.h"
 
 namespace corvane {
+namespace {
+
+// How long the completed list waits after a change in its folder before it looks, so that a
+// burst of changes costs one look.
+constexpr int kWatchPauseMs = 2000;
+
+}  // namespace
 
 DownloadController::DownloadController(AppState& state, MultiTaskDownloader& engine,
                                        DownloadTaskTable& table, DownloadPipeline& pipeline,
@@ -27,6 +35,7 @@ DownloadController::DownloadController(AppState& state, MultiTaskDownloader& eng
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &DownloadController::Tick);
     timer_.start();
+    WatchFolder();
     table_.SetEndListener(
         [this, self = QPointer<DownloadController>(this), pending = settlePending_](int) {
             if (!pending->exchange(true)) {
@@ -41,9 +50,21 @@ DownloadController::~DownloadController() {
 
 void DownloadController::SettleEndedTasks() {
     settlePending_->store(false);
-    if (queue_.SettleEnded(state_.settings.Get().downnum)) {
-        ScanLibrary();
+    std::vector<int> finished;
+    if (queue_.SettleEnded(state_.settings.Get().downnum, &finished)) {
+        ShowFinished(finished);
     }
+}
+
+void DownloadController::WatchFolder() {
+    watchPause_.setSingleShot(true);
+    watchPause_.setInterval(kWatchPauseMs);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!watchPause_.isActive()) {
+            watchPause_.start();
+        }
+    });
+    connect(&watchPause_, &QTimer::timeout, this, &DownloadController::FolderChanged);
 }
 
 void DownloadController::QualityChosen(int quality) {
@@ -87,7 +108,27 @@ void DownloadController::QualityChosen(int quality) {
 
 void DownloadController::Tick() {
     setStatus_(3, ToQString(queue_.StatusText()));
-    if (queue_.Tick(state_.settings.Get().downnum)) {
+    std::vector<int> finished;
+    if (queue_.Tick(state_.settings.Get().downnum, &finished)) {
+        ShowFinished(finished);
+    }
+}
+
+void DownloadController::ShowFinished(const std::vector<int>& finished) {
+    if (!library_.Scanned()) {
+        ScanLibrary();
+        return;
+    }
+    // Only the files just moved into the folder change: their rows, not a scan of the folder.
+    for (const int taskNumber : finished) {
+        if (const DownloadTask* task = table_.Find(taskNumber)) {
+            library_.AddOrUpdateFile(task->path);
+        }
+    }
+}
+
+void DownloadController::FolderChanged() {
+    if (library_.ChangedOutside()) {
         ScanLibrary();
     }
 }
@@ -132,7 +173,15 @@ void DownloadController::DeleteSelectedSong() {
 }
 
 void DownloadController::ScanLibrary() {
-    library_.ScanLocalLibrary(state_.settings.Get().setdir);
+    const std::string folder = state_.settings.Get().setdir;
+    library_.ScanLocalLibrary(folder);
+    const QString watched = QString::fromStdString(NativePath(folder).string());
+    if (watcher_.directories() != QStringList{watched}) {
+        if (!watcher_.directories().isEmpty()) {
+            watcher_.removePaths(watcher_.directories());
+        }
+        (void)watcher_.addPath(watched);
+    }
 }
 
 void DownloadController::ResumeTask(int taskNumber) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -44,7 +45,8 @@ public:
     void DeleteSelected();  // asks first
     // Context menu of the completed list.
     void DeleteSelectedSong();  // asks first
-    // Rebuilds the completed list from the download folder.
+    // Rebuilds the completed list from the download folder, and watches that folder from then on
+    // for changes made by something other than the program.
     void ScanLibrary();
 
 signals:
@@ -58,6 +60,11 @@ private:
     void DiscardTask(int taskNumber) override;
     // Runs the queue as soon as tasks end; one call covers every task that ended before it.
     void SettleEndedTasks();
+    // The files of finished downloads, now in the download folder, show in the completed list.
+    void ShowFinished(const std::vector<int>& finished);
+    void WatchFolder();
+    // The watched folder changed: looked at once a burst of changes is over.
+    void FolderChanged();
 
     AppState& state_;
     MultiTaskDownloader& engine_;
@@ -71,6 +78,8 @@ private:
     // Set by engine threads when a task ends, cleared when the UI thread settles the queue; shared
     // with the listener, which may outlive this object by one call.
     std::shared_ptr<std::atomic<bool>> settlePending_ = std::make_shared<std::atomic<bool>>(false);
+    QFileSystemWatcher watcher_;
+    QTimer watchPause_;  // coalesces the watcher's bursts into one look every few seconds
 };
 
 }  // namespace corvane

@@ -123,6 +123,18 @@ TEST_F(DownloadQueueTest, OnlyRunningRowsShowProgress) {
     EXPECT_EQ(Column(4), (Cells{"50%", ""}));
 }
 
+TEST_F(DownloadQueueTest, RowLeavesOnlyOnceItsFileIsInPlace) {
+    Create(1, 1);
+    table_.OnTaskProgress(1, 1, 100, 100);  // every byte written, the file not yet moved
+    std::vector<int> finished;
+    EXPECT_FALSE(queue_.Tick(1, &finished));
+    EXPECT_EQ(Column(4), (Cells{"100%"}));
+    Finish(1);
+    EXPECT_TRUE(queue_.Tick(1, &finished));
+    EXPECT_EQ(lists_.download.RowCount(), 0);
+    EXPECT_EQ(finished, (std::vector<int>{1}));
+}
+
 TEST_F(DownloadQueueTest, DeleteLeavesNumbersUntilTheNextRemoval) {
     for (int n = 1; n <= 3; ++n) {
         Create(n, 3);

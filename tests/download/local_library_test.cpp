@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "app/main_lists.h"
 #include "platform/paths.h"
@@ -159,6 +160,84 @@ TEST_F(LocalLibraryTest, ScanAskedForDuringAScanRunsAfterIt) {
     self = &library;
     library.ScanLocalLibrary(setdir_);
     EXPECT_EQ(lists_.completed.RowCount(), 3);  // one list, not two interleaved
+}
+
+// A file the program puts into the folder changes its row alone; the rows stay those a full scan
+// gives, with the files added since the last scan last.
+TEST_F(LocalLibraryTest, FileAddedByTheProgramUpdatesItsRowOnly) {
+    Touch("a.mp3");
+    Touch("b.flac");
+    Touch("notes.txt");
+    library_.ScanLocalLibrary(setdir_);
+    lists_.completed.SelectRow(1);
+    const std::string selected = lists_.completed.Cell(1, kSongPathColumn);
+    EXPECT_FALSE(library_.ChangedOutside());
+
+    const struct {
+        const char* name;  // put into the folder, then announced
+        size_t size;
+        int rows;  // after the announcement
+    } cases[] = {
+        {"c.ape", 3 * 1048576, 3},  // a new song: one row more, numbered last
+        {"a.mp3", 1048576 + 1, 3},  // replaced: the same row with its new size
+        {"d.wav", 5, 3},            // no song: no row
+    };
+    for (const auto& c : cases) {
+        Touch(c.name, c.size);
+        library_.AddOrUpdateFile(setdir_ + "\\" + c.name);
+        EXPECT_EQ(lists_.completed.RowCount(), c.rows) << c.name;
+        EXPECT_FALSE(library_.ChangedOutside()) << c.name;
+    }
+    EXPECT_EQ(lists_.completed.Cell(2, 1), "c");
+    EXPECT_EQ(lists_.completed.Cell(2, 0), "3");
+    EXPECT_EQ(lists_.completed.Cell(1, kSongPathColumn), selected);  // the selection stayed
+    EXPECT_EQ(lists_.completed.SelectedRow(), 1);
+    const Rowset incremental = Rows();
+    EXPECT_EQ(incremental, (Rowset{"a|1M|mp3|无歌词", "b|0M|flac|无歌词", "c|3M|ape|无歌词"}));
+
+    // Files elsewhere, or announced but not there, change nothing.
+    std::filesystem::create_directories(folder_.Path() / "other");
+    Touch("other/e.mp3");
+    library_.AddOrUpdateFile(setdir_ + "\\other\\e.mp3");
+    library_.AddOrUpdateFile(setdir_ + "\\gone.mp3");
+    EXPECT_EQ(lists_.completed.RowCount(), 3);
+
+    // A full scan gives the same rows.
+    library_.ScanLocalLibrary(setdir_);
+    EXPECT_EQ(Rows(), incremental);
+}
+
+// Whatever changes the folder's files behind the program's back is noticed, so that a full scan
+// can show it; a delete from the list is the program's own.
+TEST_F(LocalLibraryTest, ChangesMadeOutsideAreNoticed) {
+    Touch("a.mp3");
+    Touch("b.mp3");
+    library_.ScanLocalLibrary(setdir_);
+    EXPECT_FALSE(library_.ChangedOutside());
+    ASSERT_TRUE(library_.DeleteSongFile(setdir_ + "\\b.mp3"));
+    EXPECT_FALSE(library_.ChangedOutside());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"added", [&] { Touch("c.flac"); }},
+        {"removed", [&] { std::filesystem::remove(folder_.Path() / "a.mp3"); }},
+        {"renamed",
+         [&] { std::filesystem::rename(folder_.Path() / "a.mp3", folder_.Path() / "z.mp3"); }},
+        {"no song added", [&] { Touch("readme.txt"); }},
+    };
+    for (const auto& c : cases) {
+        library_.ScanLocalLibrary(setdir_);
+        c.change();
+        EXPECT_TRUE(library_.ChangedOutside()) << c.what;
+        Touch("a.mp3");
+        std::filesystem::remove(folder_.Path() / "z.mp3");
+    }
+    // A subfolder, such as the one of partial downloads, is no file of the list.
+    library_.ScanLocalLibrary(setdir_);
+    std::filesystem::create_directories(folder_.Path() / ".incomplete");
+    Touch(".incomplete/x_mp3-1.part");
+    EXPECT_FALSE(library_.ChangedOutside());
 }
 
 }  // namespace

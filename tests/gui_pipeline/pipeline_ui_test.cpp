@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <fstream>
+
 #include "app/app_state.h"
 #include "download/engine/multi_task_downloader.h"
 #include "pipeline_ui/download_controller.h"
@@ -14,6 +16,7 @@
 #include "pipeline_ui/search_controller.h"
 #include "platform/cookie_store.h"
 #include "platform/paths.h"
+#include "service/song_record.h"
 #include "support/simulated_service.h"
 #include "support/temp_folder.h"
 
@@ -199,6 +202,91 @@ TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
     EXPECT_EQ(asked_.last(), QStringLiteral("确定从硬盘中删除歌曲 Singer-Title 吗？"));
     EXPECT_EQ(state_.lists.completed.RowCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "Singer-Title.mp3"));
+}
+
+// What the completed list tells a view: one insertion for a finished download, a rebuild for a
+// full scan.
+struct ListChanges : ListObserver {
+    void BeforeInsertRows(int first, int count) override {
+        seen << QStringLiteral("insert %1+%2").arg(first).arg(count);
+    }
+    void AfterInsertRows() override {}
+    void BeforeRemoveRows(int first, int count) override {
+        seen << QStringLiteral("remove %1+%2").arg(first).arg(count);
+    }
+    void AfterRemoveRows() override {}
+    void CellsChanged(int) override {}
+    void SelectionChanged(int) override {}
+    QStringList seen;
+};
+
+// The completed list follows its folder without scanning it for every download: a finished
+// download adds its one row, a file put there by hand is seen through the folder watcher, and a
+// new folder is scanned whole and watched instead of the old one.
+TEST_F(PipelineUi, CompletedListFollowsItsFolder) {
+    SignIn();
+    DownloadTaskTable table;
+    MultiTaskDownloader engine;
+    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
+    DownloadController downloads(
+        state_, engine, table, pipeline, [](int, const QString&) {}, prompts_, nullptr);
+    const auto put = [](const std::filesystem::path& file) {
+        std::ofstream(file, std::ios::binary) << "song";
+    };
+    put(folder_.Path() / "old.mp3");
+    downloads.ScanLibrary();
+    ASSERT_EQ(state_.lists.completed.RowCount(), 1);
+    ListChanges changes;
+    state_.lists.completed.SetObserver(&changes);
+    const auto settle = [] { WaitFor([] { return false; }, 3000); };  // longer than a burst
+
+    const vesk_sim::Song* song = nullptr;
+    for (const vesk_sim::Song& candidate : sim_->GetCatalogue().Songs()) {
+        song = candidate.size128 != 0 ? &candidate : song;
+    }
+    ASSERT_NE(song, nullptr);
+    SongRecord record;
+    record.title = "Title";
+    record.singer = "Singer";
+    record.mid = song->mid;
+    record.size128 = "1";
+    record.size320 = record.sizeApe = record.sizeFlac = "0";
+    SetQualityFlags(record);
+    FillSongList(state_.lists.search, {record});
+    state_.lists.search.SelectRow(0);
+    state_.SongMenuSource = SongMenuList::Search;
+    downloads.QualityChosen(1);
+    ASSERT_TRUE(WaitFor([&] {
+        downloads.Tick();
+        return state_.lists.completed.RowCount() == 2;
+    })) << told_.join(QStringLiteral(" | ")).toStdString();
+    settle();  // the program's own move into the folder is no reason to scan it
+    EXPECT_EQ(changes.seen, QStringList{QStringLiteral("insert 1+1")});
+    EXPECT_EQ(state_.lists.completed.Cell(1, 1), "Singer-Title");
+
+    changes.seen.clear();
+    put(folder_.Path() / "by hand.flac");
+    ASSERT_TRUE(WaitFor([&] { return state_.lists.completed.RowCount() == 3; }, 10000));
+    EXPECT_EQ(changes.seen,
+              (QStringList{QStringLiteral("remove 0+2"), QStringLiteral("insert 0+3")}));
+
+    // Another folder: scanned whole when the settings change, and watched from then on.
+    const std::filesystem::path other = folder_.Path() / "other";
+    std::filesystem::create_directories(other);
+    put(other / "x.ape");
+    MusicSettings settings = state_.settings.Get();
+    settings.setdir = InternalPath(other);
+    state_.settings.Set(settings);
+    changes.seen.clear();
+    downloads.ScanLibrary();
+    EXPECT_EQ(changes.seen,
+              (QStringList{QStringLiteral("remove 0+3"), QStringLiteral("insert 0+1")}));
+    put(folder_.Path() / "not shown.mp3");
+    settle();
+    EXPECT_EQ(state_.lists.completed.RowCount(), 1);
+    put(other / "y.mp3");
+    ASSERT_TRUE(WaitFor([&] { return state_.lists.completed.RowCount() == 2; }, 10000));
+    state_.lists.completed.SetObserver(nullptr);
 }
 
 }  // namespace
