@@ -65,9 +65,10 @@ SongDownloadOutcome DownloadPipeline::StartSongDownload(const SongDownloadReques
         outcome.result = SongDownloadOutcome::Result::NoAddress;
         return outcome;
     }
-    outcome.name = BuildFileName(settings.nametype, settings.customname, request.song);
-    const std::string wanted =
-        BuildSavePath(settings.setdir, outcome.name, QualityExtension(request.quality));
+    const std::string_view extension = QualityExtension(request.quality);
+    outcome.name =
+        BuildFileName(settings.nametype, settings.customname, request.song, request.mid, extension);
+    const std::string wanted = BuildSavePath(settings.setdir, outcome.name, extension);
     // A second download of a name that a task still holds gets a numbered name instead of
     // sharing its file.
     outcome.path = table_.ClaimPath(wanted);

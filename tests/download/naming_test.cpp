@@ -21,20 +21,20 @@ TEST(BuildFileName, NamingTypes) {
         {5, "%歌曲名%-%歌手%", "B-A"},
         {5, "%歌手% %歌手% [%专辑名%]", "A A [C]"},  // every occurrence replaced
         {5, "fixed", "fixed"},
-        {5, "", ""},
+        {5, "", "M1"},                // nothing left: the song's mid
         {5, "%歌手名%", "%歌手名%"},  // not a placeholder
-        {0, "%歌手%", ""},
-        {6, "", ""},
+        {0, "%歌手%", "M1"},
+        {6, "", "M1"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BuildFileName(c.type, c.nameTemplate, kSong), c.name)
+        EXPECT_EQ(BuildFileName(c.type, c.nameTemplate, kSong, "M1", ".mp3"), c.name)
             << c.type << " " << c.nameTemplate;
     }
 }
 
 TEST(BuildFileName, PlaceholdersReplacedInOrder) {
     // A singer whose name holds the title placeholder gets it replaced in the next step.
-    EXPECT_EQ(BuildFileName(5, "%歌手%", {"T", "%歌曲名%", "C"}), "T");
+    EXPECT_EQ(BuildFileName(5, "%歌手%", {"T", "%歌曲名%", "C"}, "M1", ".mp3"), "T");
 }
 
 TEST(SafeFileName, NamesCannotLeaveTheFolder) {
@@ -55,7 +55,7 @@ TEST(SafeFileName, NamesCannotLeaveTheFolder) {
     for (const auto& c : cases) {
         EXPECT_EQ(SafeFileName(c.name), c.safe) << c.name;
     }
-    EXPECT_EQ(BuildFileName(2, "", {"../x", "a/b", ""}), "a_b-.._x");
+    EXPECT_EQ(BuildFileName(2, "", {"../x", "a/b", ""}, "M1", ".mp3"), "a_b-.._x");
 }
 
 TEST(BuildSavePath, JoinsWithOneBackslash) {
