@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-// The six settings as the program uses them; the INI file stores each one as text.
+// The settings as the program uses them; the INI file stores each one as text.
 struct MusicSettings {
     std::string setdir;      // download folder, internal path
     int downth = 3;          // threads per download
@@ -12,6 +12,7 @@ struct MusicSettings {
     std::string customname;  // template of naming rule 5
     bool downlrc = true;     // lyrics menu switch
     int downnum = 3;         // simultaneous downloads
+    bool writetags = true;   // song tags written into finished downloads
 };
 
 // The value of a settings text read as an integer: leading spaces, an optional sign, then the

@@ -17,6 +17,7 @@ SettingsForm FormFromSettings(const MusicSettings& settings) {
     form.customname = settings.customname;
     form.checkedNaming = (settings.nametype >= 1 && settings.nametype <= 5) ? settings.nametype : 0;
     form.downlrc = settings.downlrc;
+    form.writetags = settings.writetags;
     return form;
 }
 
@@ -52,9 +53,13 @@ bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form, std
     }
     const std::string nametype = std::to_string(form.checkedNaming);
     const ProfileEntry entries[] = {
-        {"setdir", form.setdir}, {"downnum", form.downnum},
-        {"downth", form.downth}, {"customname", form.customname},
-        {"nametype", nametype},  {"downlrc", form.downlrc ? "1" : "0"},
+        {"setdir", form.setdir},
+        {"downnum", form.downnum},
+        {"downth", form.downth},
+        {"customname", form.customname},
+        {"nametype", nametype},
+        {"downlrc", form.downlrc ? "1" : "0"},
+        {"writetags", form.writetags ? "1" : "0"},
     };
     return store.WriteSettings(entries, failure);
 }

@@ -15,6 +15,7 @@ struct SettingsForm {
     std::string customname;
     int checkedNaming = 0;  // 1 to 5, 0 when no naming choice is checked
     bool downlrc = false;
+    bool writetags = false;
 };
 
 // The fields as the window shows them for loaded settings. A naming rule outside 1 to 5
@@ -30,8 +31,8 @@ struct SettingsForm {
 [[nodiscard]] std::string FieldWithControlCharacter(const SettingsForm& form);
 
 // Stores the form: makes "song" under the program folder when the folder field is empty,
-// then writes setdir, downnum, downth, customname, nametype and downlrc in one replacement of
-// the file. False, with failure saying why, when nothing could be stored.
+// then writes setdir, downnum, downth, customname, nametype, downlrc and writetags in one
+// replacement of the file. False, with failure saying why, when nothing could be stored.
 [[nodiscard]] bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form,
                                      std::string* failure = nullptr);
 

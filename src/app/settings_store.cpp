@@ -46,6 +46,7 @@ MusicSettings SettingsStore::LoadSettings() const {
     settings.customname = ReadSetting("customname", "");
     settings.downlrc = ReadSetting("downlrc", "1") == "1";
     settings.nametype = SettingInteger(ReadSetting("nametype", "2"));
+    settings.writetags = SettingInteger(ReadSetting("writetags", "1")) != 0;
     return settings;
 }
 

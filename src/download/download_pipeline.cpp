@@ -6,9 +6,26 @@
 #include "download/local_library.h"
 #include "download/quality.h"
 #include "download/song_address.h"
+#include "download/song_file_tagging.h"
 #include "web/web_request_inet.h"
 
 namespace corvane {
+namespace {
+
+// The step a whole download goes through before the table, and so the download list and the
+// completed list, learns that it is finished: its song tags. It runs on the task's supervisor
+// thread right after the engine has renamed the partial over the final path; the engine has no
+// hook before that rename yet. TagSongFile replaces the file in one rename, so it works the
+// same on the partial once it can run there.
+void FinishSongFile(DownloadTaskTable& table, int taskNumber) {
+    const DownloadTask* task = table.Find(taskNumber);
+    if (task != nullptr && task->tags) {
+        // A song that cannot be tagged is still a finished download, left as served.
+        (void)TagSongFile(task->path, *task->tags);
+    }
+}
+
+}  // namespace
 
 DownloadPipeline::DownloadPipeline(MultiTaskDownloader& engine, DownloadTaskTable& table,
                                    CookieStore& cookieStore, ServiceHosts hosts)
@@ -35,7 +52,9 @@ std::string DownloadPipeline::ResolveDownloadAddress(const SongDownloadRequest& 
 }
 
 int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::string& path,
-                                         const SongSource& song, int threadCount, bool start) {
+                                         const SongSource& song,
+                                         const std::optional<SongTags>& tags, int threadCount,
+                                         bool start) {
     std::string destination = path;
     // The reports go straight to the table, which outlives the engine's threads; the pipeline
     // itself may be gone before a task ends.
@@ -43,13 +62,16 @@ int DownloadPipeline::CreateRecordedTask(const std::string& address, const std::
     const int taskNumber = engine_.CreateTask(
         address, destination, threadCount,
         [&table](int number, int status, int64_t total, int64_t downloaded) {
+            if (status == 0) {
+                FinishSongFile(table, number);
+            }
             table.OnTaskProgress(number, status, total, downloaded);
         },
         false);
     if (taskNumber < 0) {
         return -1;
     }
-    table_.Add(taskNumber, address, destination, song);
+    table_.Add(taskNumber, address, destination, song).tags = tags;
     if (start) {
         engine_.ResumeTask(taskNumber);
     }
@@ -75,8 +97,12 @@ SongDownloadOutcome DownloadPipeline::StartSongDownload(const SongDownloadReques
     if (outcome.path != wanted) {
         outcome.name = BaseName(outcome.path);
     }
+    std::optional<SongTags> tags;
+    if (settings.writetags) {
+        tags = SongTags{request.song.title, request.song.singer, request.song.album};
+    }
     outcome.taskNumber =
-        CreateRecordedTask(address, outcome.path, SongSource{request.mid, request.quality},
+        CreateRecordedTask(address, outcome.path, SongSource{request.mid, request.quality}, tags,
                            std::max(settings.downth, 1), false);
     if (outcome.taskNumber < 0) {
         table_.ReleasePath(outcome.path);
@@ -107,8 +133,8 @@ int DownloadPipeline::RestartTask(int oldTaskNumber, int threadCount, const std:
     }
     // The old record holds the path until the new one does, so no new download can take it in
     // between.
-    const int renewed =
-        CreateRecordedTask(address, old->path, old->song, std::max(threadCount, 1), true);
+    const int renewed = CreateRecordedTask(address, old->path, old->song, old->tags,
+                                           std::max(threadCount, 1), true);
     if (renewed > 0) {
         table_.LetGoOfPath(oldTaskNumber);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/music_settings.h"
@@ -62,7 +63,9 @@ private:
     // Creates the engine task paused, records it, then starts it when asked, so that no report
     // of the task can arrive before its record exists.
     [[nodiscard]] int CreateRecordedTask(const std::string& address, const std::string& path,
-                                         const SongSource& song, int threadCount, bool start);
+                                         const SongSource& song,
+                                         const std::optional<SongTags>& tags, int threadCount,
+                                         bool start);
 
     MultiTaskDownloader& engine_;
     DownloadTaskTable& table_;

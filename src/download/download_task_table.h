@@ -6,8 +6,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "download/song_tags.h"
 
 namespace corvane {
 
@@ -32,6 +35,8 @@ struct DownloadTask {
     std::string address;
     std::string path;
     SongSource song;
+    // Written into the file once it is whole; none when downloads are left as served.
+    std::optional<SongTags> tags;
 };
 
 // The records of every created task, keyed by the engine's task number. Records are never

@@ -64,6 +64,7 @@ void SettingsDialog::Fill() {
         choices[fields.checkedNaming - 1]->setChecked(true);
     }
     f.选择框_开启歌词菜单->setChecked(fields.downlrc);
+    f.选择框_写入歌曲标签->setChecked(fields.writetags);
 }
 
 void SettingsDialog::Browse() {
@@ -97,6 +98,7 @@ SettingsDialog::ApplyResult SettingsDialog::Apply() {
         }
     }
     fields.downlrc = f.选择框_开启歌词菜单->isChecked();
+    fields.writetags = f.选择框_写入歌曲标签->isChecked();
     if (TemplateLacksSongTitle(fields) &&
         !prompts_.ask(QString(), QStringLiteral("你没有设置%歌曲名%变量，这样做可能下载多首歌曲，"
                                                 "都是同一个文件名，确定继续吗？"))) {

@@ -56,6 +56,23 @@ TEST_F(SettingsStoreTest, OnlyOneReadsAsLyricsOn) {
     }
 }
 
+// The tag switch is an integer setting: any number but 0 is on, a text without one is off, and
+// a missing key is on.
+TEST_F(SettingsStoreTest, TagSwitchReadsAsAnInteger) {
+    EXPECT_TRUE(store_.LoadSettings().writetags);
+    for (const auto& [text, on] : {std::pair{"1", true},
+                                   {"0", false},
+                                   {" 2", true},
+                                   {"01", true},
+                                   {"-1", true},
+                                   {"00", false},
+                                   {"yes", false},
+                                   {"", false}}) {
+        WriteIni(std::string("[musicset]\r\nwritetags=") + text + "\r\n");
+        EXPECT_EQ(store_.LoadSettings().writetags, on) << text;
+    }
+}
+
 TEST_F(SettingsStoreTest, WritingWithoutDataFolderKeepsTheSettings) {
     ASSERT_FALSE(std::filesystem::exists(folder_.Path() / "data"));
     EXPECT_TRUE(store_.WriteSetting("setdir", "D:\\music"));

@@ -32,6 +32,7 @@ protected:
         pipeline_ = std::make_unique<DownloadPipeline>(engine_, table_, cookies_, hosts_);
         settings_.setdir = InternalPath(folder_.Path());
         settings_.nametype = 2;
+        settings_.writetags = false;  // the files are compared with the served bytes
         for (const vesk_sim::Song& song : sim_->GetCatalogue().Songs()) {
             if (song.sizeFlac != 0 && song.title.find_first_of("?/\\\"") == std::string::npos) {
                 song_ = &song;

@@ -13,8 +13,10 @@
 #include <QTreeView>
 
 #include <fstream>
+#include <set>
 
 #include "download/local_library.h"
+#include "download/tag_reading.h"
 #include "gui_signin/login_robot.h"
 #include "gui_signin/wait_for.h"
 #include "platform/code_page.h"
@@ -256,19 +258,38 @@ TEST_F(EndToEnd, DownloadsFromTheSongMenu) {
             })) << form.quality;
             ASSERT_TRUE(WaitFor([&] { return downloads->model()->rowCount() == 0; }))
                 << form.quality;
+            // The file carries the row's title, singer and album, around the served audio.
             const auto file = downsong / (base + "." + form.extension);
-            EXPECT_EQ(FileSha256(file), vesk_sim::StreamSha256(std::string(form.prefix) +
-                                                                   song->mid + "." + form.extension,
-                                                               Sim().StreamSize()))
+            const SongFormat format = SongFormatOfName(std::string(".") + form.extension);
+            const std::string stream = std::string(form.prefix) + song->mid + "." + form.extension;
+            std::string served(Sim().StreamSize(), '\0');
+            vesk_sim::FillServedBytes(stream, served.size(), 0, served.data(), served.size());
+            const testing::StoredTags stored = testing::ReadStoredTags(file, format);
+            EXPECT_EQ(stored.title, song->title) << form.quality;
+            EXPECT_EQ(stored.artist, song->singer) << form.quality;
+            EXPECT_EQ(stored.album, song->album) << form.quality;
+            EXPECT_TRUE(testing::AudioPart(testing::ReadBytes(file), format) ==
+                        testing::AudioPart(served, format))
                 << form.quality;
+            EXPECT_NE(FileSha256(file), vesk_sim::StreamSha256(stream, Sim().StreamSize()));
         }
         // mp3 (the 320k one replaced the 128k one of the same name), ape and flac.
         ASSERT_EQ(completed->model()->rowCount(), 3);
-        const QString size = QString::fromStdString(
-            SizeTextOfKb(static_cast<int64_t>((Sim().StreamSize() + 1023) / 1024)));
+        // Tags make each file a few KB larger than its stream; the sizes shown follow the files.
+        std::multiset<QString> sizesOnDisk;
+        std::multiset<QString> sizesShown;
+        for (const char* extension : {".mp3", ".ape", ".flac"}) {
+            const auto bytes = std::filesystem::file_size(downsong / (base + extension));
+            EXPECT_GT(bytes, Sim().StreamSize());
+            sizesOnDisk.insert(
+                QString::fromStdString(SizeTextOfKb(static_cast<int64_t>((bytes + 1023) / 1024))));
+        }
+        for (int i = 0; i < 3; ++i) {
+            sizesShown.insert(Cell(completed, i, 2));
+        }
+        EXPECT_EQ(sizesShown, sizesOnDisk);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(Cell(completed, i, 1), QString::fromStdString(base));
-            EXPECT_EQ(Cell(completed, i, 2), size);
             EXPECT_EQ(Cell(completed, i, 4), QStringLiteral("有歌词"));
         }
 

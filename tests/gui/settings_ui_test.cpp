@@ -11,8 +11,8 @@
 #include "app/settings_store.h"
 #include "form_check.h"
 #include "platform/paths.h"
-#include "settings_ui/settings_dialog.h"
 #include "qt_common/qt_text.h"
+#include "settings_ui/settings_dialog.h"
 #include "shell_fixture.h"
 #include "support/temp_folder.h"
 #include "ui_settings_window.h"
@@ -75,6 +75,7 @@ TEST_F(SettingsUiTest, FormCarriesTheControls) {
                         "QCheckBox",
                         "开启歌词下载（1.6版本没有此功能）",
                         {8, 23, 360, 24}},
+                       {"选择框_写入歌曲标签", "QCheckBox", "写入歌曲标签", {16, 303, 232, 24}},
                        {"按钮_保存", "QPushButton", "应用", {264, 299, 88, 32}},
                        {"按钮_确定", "QPushButton", "确定", {368, 299, 88, 32}},
                    });
@@ -235,6 +236,34 @@ TEST_F(SettingsUiTest, ApplyPaths) {
         EXPECT_EQ(f.编辑框_下载线程数量->text(), c.threads) << c.name;
         EXPECT_EQ(std::filesystem::is_directory(folder.Path() / "song"), c.folder.isEmpty())
             << c.name;
+    }
+}
+
+// The tag switch shows the file's value (on without one), and a click on it where it stands on
+// the screen followed by Apply stores "1" or "0" with the other keys.
+TEST_F(SettingsUiTest, TagSwitchIsShownClickedAndStored) {
+    for (const auto& [ini, shown] : {std::pair{"", true},
+                                     {"[musicset]\r\nwritetags=0\r\n", false},
+                                     {"[musicset]\r\nwritetags=1\r\n", true}}) {
+        WriteIni(ini);
+        auto dialog = Open();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        Ui::SettingsForm& f = dialog->Form();
+        EXPECT_EQ(f.选择框_写入歌曲标签->isChecked(), shown) << ini;
+
+        const QPoint where = f.选择框_写入歌曲标签->geometry().topLeft() + QPoint(8, 12);
+        QWidget* hit = dialog->childAt(where);
+        ASSERT_EQ(hit, f.选择框_写入歌曲标签)
+            << "the switch is covered at " << where.x() << "," << where.y();
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(dialog.get(), where));
+        QTest::mouseClick(f.按钮_保存, Qt::LeftButton);
+        EXPECT_EQ(Stored("writetags"), shown ? "0" : "1") << ini;
+        EXPECT_EQ(state_.settings.Get().writetags, !shown) << ini;
+        EXPECT_EQ(Stored("downlrc"), f.选择框_开启歌词菜单->isChecked() ? "1" : "0");
+        if (const char* folder = std::getenv("CORVANE_SCREENSHOTS")) {
+            dialog->grab().save(QString::fromUtf8(folder) + "/settings.png");
+        }
     }
 }
 

@@ -34,6 +34,8 @@ TEST_F(SettingsFormTest, StoresTheFieldsAsTypedInOrderAndReadsThemBack) {
     EXPECT_LT(ini.find("downth="), ini.find("customname="));
     EXPECT_LT(ini.find("customname="), ini.find("nametype="));
     EXPECT_LT(ini.find("nametype="), ini.find("downlrc="));
+    EXPECT_LT(ini.find("downlrc="), ini.find("writetags="));
+    EXPECT_EQ(store_.ReadSetting("writetags", ""), "0");
     EXPECT_EQ(store_.ReadSetting("downnum", ""), "abc");
     const MusicSettings settings = store_.LoadSettings();
     EXPECT_EQ(settings.setdir, "D:\\歌");
@@ -51,6 +53,13 @@ TEST_F(SettingsFormTest, EmptyFolderIsStoredAndMakesTheSongFolder) {
     EXPECT_EQ(settings.setdir, "");
     EXPECT_EQ(settings.nametype, 0);
     EXPECT_TRUE(settings.downlrc);
+    EXPECT_FALSE(settings.writetags);
+
+    SettingsForm tagging{"", "3", "3", "", 0, false};
+    tagging.writetags = true;
+    ASSERT_TRUE(StoreSettingsForm(store_, tagging));
+    EXPECT_EQ(store_.ReadSetting("writetags", ""), "1");
+    EXPECT_TRUE(FormFromSettings(store_.LoadSettings()).writetags);
 }
 
 TEST(SettingsFormRules, TemplateQuestionOnlyForCustomWithoutTitle) {
