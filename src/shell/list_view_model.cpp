@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include "qt_common/qt_text.h"
+#include "shell/plain_header.h"
 
 namespace corvane {
 
@@ -26,6 +27,7 @@ void ListViewModel::SetImages(QVector<QPixmap> images) {
 
 void ListViewModel::AttachTo(QTreeView* view) {
     view_ = view;
+    view->setHeader(new PlainHeader(Qt::Horizontal, view));
     view->setModel(this);
     QHeaderView* header = view->header();
     header->setStretchLastSection(false);

@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/paths.h"
 #include "shell/main_window.h"
@@ -30,6 +32,7 @@ std::string ReadWhole(const std::filesystem::path& file) {
 // What of the browser engine this process has: its library loaded, helper processes started
 // by it, a login window shown.
 struct EngineSeen {
+    bool boldCjkFont = false;  // a bold face of a CJK font is mapped
     bool library = false;
     bool helperProcess = false;
     bool loginWindow = false;
@@ -37,7 +40,15 @@ struct EngineSeen {
 
 EngineSeen LookForEngine() {
     EngineSeen seen;
-    seen.library = ReadWhole("/proc/self/maps").find("libQt6WebEngineCore") != std::string::npos;
+    const std::string maps = ReadWhole("/proc/self/maps");
+    seen.library = maps.find("libQt6WebEngineCore") != std::string::npos;
+    for (size_t line = 0; line < maps.size();) {
+        const size_t end = std::min(maps.find('\n', line), maps.size());
+        const std::string_view mapping(maps.data() + line, end - line);
+        seen.boldCjkFont |= mapping.find("CJK") != std::string_view::npos &&
+                            mapping.find("Bold") != std::string_view::npos;
+        line = end + 1;
+    }
     const std::string self = std::to_string(getpid());
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
@@ -95,6 +106,8 @@ TEST(Footprint, TheBrowserEngineStartsOnlyWithTheLoginWindow) {
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     });
     EXPECT_TRUE(avatarHit);
+    // Nothing of the idle window is bold Chinese text: a bold CJK face, megabytes, is not loaded.
+    EXPECT_FALSE(idle.boldCjkFont);
     EXPECT_FALSE(idle.library);
     EXPECT_FALSE(idle.helperProcess);
     EXPECT_FALSE(idle.loginWindow);
