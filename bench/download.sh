@@ -82,6 +82,8 @@ PY
 command_for() {  # tool url file
     case $1 in
         engine) echo "$engine $2 $out/$3 3" ;;
+        # The control file saved every 100 ms instead of every 2 s: a bound on what saving it costs.
+        engine_saves) echo "$engine $2 $out/$3 3 100" ;;
         curl) echo "curl -s -o $out/$3 $2" ;;
         aria2c) echo "aria2c -q -x3 -s3 -k1M --allow-overwrite=true --auto-file-renaming=false -d $out -o $3 $2" ;;
         axel) echo "axel -q -n 3 -o $out/$3 $2" ;;
@@ -129,7 +131,7 @@ print(f"{statistics.median(float(r[int(sys.argv[2])]) for r in rows):.3f}")' "$1
 }
 
 echo "== 1 GiB, 3 threads, unthrottled ($runs runs each, alternating)"
-big_tools=(engine curl aria2c axel)
+big_tools=(engine engine_saves curl aria2c axel)
 run_series big "http://127.0.0.1:$fast_port/big.bin" big.bin "$serve/big.bin" "${big_tools[@]}"
 echo "== 64 MiB, 3 threads, nginx limit_rate 8m ($runs runs each, alternating)"
 small_tools=(engine aria2c axel)
@@ -139,10 +141,10 @@ echo "== 64 MiB, 3 threads, every reply paced to 8 MiB/s ($runs runs each, alter
 run_series paced "http://127.0.0.1:$paced_port/small.bin" small.bin "$paced_sha" \
     "${small_tools[@]}"
 
-printf '%-8s %10s %10s %14s\n' tool "wall s" "cpu s" "peak RSS MiB"
+printf '%-12s %10s %10s %14s\n' tool "wall s" "cpu s" "peak RSS MiB"
 for tool in "${big_tools[@]}"; do
     rss=$(median "${results[big,$tool]}" 2)
-    printf '%-8s %10s %10s %14.1f\n' "$tool" "$(median "${results[big,$tool]}" 0)" \
+    printf '%-12s %10s %10s %14.1f\n' "$tool" "$(median "${results[big,$tool]}" 0)" \
         "$(median "${results[big,$tool]}" 1)" "$(python3 -c "print($rss / 1024)")"
 done
 echo "64 MiB, wall s (floor for 3 connections at 8 MiB/s: 2.667 s):"
@@ -161,5 +163,7 @@ echo "engine peak RSS (1 GiB): $(python3 -c "print(f'{$(median "${results[big,en
 echo "download 64MiB paced 3 threads wall ratio engine/aria2c: $(ratio \
     "$(median "${results[paced,engine]}" 0)" "$(median "${results[paced,aria2c]}" 0)")"
 echo "download 1GiB 3 threads wall ratio engine/aria2c: $(ratio "$engine_wall" "$aria_wall")"
+echo "control file saved every 100 ms / every 2 s, 1 GiB wall ratio: $(ratio \
+    "$(median "${results[big,engine_saves]}" 0)" "$engine_wall")"
 echo "download 64MiB throttled 3 threads wall ratio engine/aria2c: $(ratio \
     "$(median "${results[small,engine]}" 0)" "$(median "${results[small,aria2c]}" 0)")"

@@ -1,5 +1,5 @@
 // Downloads one address with MultiTaskDownloader and exits 0 once the task reports finished.
-// Usage: engine_download_bench <address> <destination file> <threads>
+// Usage: engine_download_bench <address> <destination file> <threads> [control save interval ms]
 
 #include <condition_variable>
 #include <cstdio>
@@ -11,15 +11,20 @@
 #include "platform/paths.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <address> <destination file> <threads>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <address> <destination file> <threads> [save ms]\n",
+                     argv[0]);
         return 2;
+    }
+    corvane::EngineOptions options;
+    if (argc == 5) {
+        options.controlSaveIntervalMs = std::atol(argv[4]);
     }
     std::mutex mutex;
     std::condition_variable ended;
     int finalStatus = 1;
     bool done = false;
-    corvane::MultiTaskDownloader engine;
+    corvane::MultiTaskDownloader engine(options);
     std::string destination = corvane::InternalPath(argv[2]);
     const int number = engine.CreateTask(
         argv[1], destination, std::atoi(argv[3]),

@@ -1,5 +1,7 @@
 #include "download/engine/reply_head.h"
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -58,6 +60,23 @@ TEST(ReplyHeadParser, AMalformedLengthCountsAsAbsent) {
     parser.AddLine("HTTP/1.1 200 OK\r\n");
     parser.AddLine("Content-Length: 12abc\r\n");
     EXPECT_EQ(parser.Head().contentLength, -1);
+}
+
+// Retry-After is delta seconds or an HTTP date; a date is counted from now and never below 0.
+TEST(RetryAfter, SecondsAndDatesAreReadAndAnythingElseIsNot) {
+    char inAMinute[64];
+    const std::time_t later = std::time(nullptr) + 60;
+    std::strftime(inAMinute, sizeof inAMinute, "%a, %d %b %Y %H:%M:%S GMT", std::gmtime(&later));
+    const auto fromDate = RetryAfterSeconds(inAMinute);
+    ASSERT_TRUE(fromDate.has_value()) << inAMinute;
+    EXPECT_GE(*fromDate, 58);
+    EXPECT_LE(*fromDate, 60);
+    EXPECT_EQ(RetryAfterSeconds(" 120 "), 120);
+    EXPECT_EQ(RetryAfterSeconds("0"), 0);
+    EXPECT_EQ(RetryAfterSeconds("Sun, 06 Nov 1994 08:49:37 GMT"), 0);  // already past
+    for (const char* bad : {"", "-5", "soon", "1.5", "Sun, 06 Foo 1994 08:49:37 GMT"}) {
+        EXPECT_FALSE(RetryAfterSeconds(bad).has_value()) << bad;
+    }
 }
 
 }  // namespace

@@ -96,13 +96,12 @@ void TaskSupervisor(EngineTask& task) {
         // A task created paused opens no connection until it is resumed.
         if (!started && state == EngineTaskState::Run) {
             if (task.checkServerFile) {
-                task.checkServerFile = false;
                 guard.unlock();
-                const bool same = CheckServerFile(task);
+                const bool ready = CheckServerFile(task);
                 guard.lock();
-                if (!same) {
-                    continue;
-                }
+                // A check cut short by a pause is made again when the task runs again.
+                task.checkServerFile = !ready;
+                continue;
             }
             if (task.state == EngineTaskState::Run) {
                 StartWorkers(task, workers);

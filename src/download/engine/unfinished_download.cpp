@@ -37,6 +37,7 @@ std::vector<UnfinishedDownload> FindUnfinishedDownloads(const std::string& downl
         if (file.extension() != std::string(CONTROL_SUFFIX) || !it->is_regular_file(error)) {
             continue;
         }
+        RemoveStaleTemporaries(file);  // saves that a killed program left half made
         auto download = ReadUnfinishedDownload(InternalPath(file));
         if (!download) {
             continue;

@@ -19,7 +19,8 @@ struct UnfinishedDownload {
 // Every unfinished download in the .incomplete folder of downloadFolder (an internal path), by
 // final path: each control file that this program wrote for a final file in that folder and
 // whose partial is there. A control file whose partial is gone (a download that died after its
-// file took the final name) is removed.
+// file took the final name) is removed, and so are the temporaries of saves that a killed
+// program left behind.
 [[nodiscard]] std::vector<UnfinishedDownload> FindUnfinishedDownloads(
     const std::string& downloadFolder);
 
