@@ -1,6 +1,7 @@
 #include "settings_ui/settings_dialog.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 
 #include "app/settings_form.h"
@@ -15,11 +16,8 @@ FolderChooser SystemFolderChooser() {
     return [](QWidget* owner, const QString& title, const QString& initialFolder) {
         const QString initial =
             QString::fromStdString(NativePath(ToInternal(initialFolder)).string());
-        const QString chosen = QFileDialog::getExistingDirectory(owner, title, initial);
-        if (chosen.isEmpty()) {
-            return QString();
-        }
-        return ToQString(InternalPath(std::filesystem::path(chosen.toStdString())));
+        // The folder as the system writes it, "/" on Linux, as the window shows it.
+        return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(owner, title, initial));
     };
 }
 
@@ -40,6 +38,12 @@ SettingsDialog::SettingsDialog(AppState& state, const SettingsStore& store, User
         connect(namingMenu_.addAction(text), &QAction::triggered, this,
                 [this, text] { AppendPlaceholder(text); });
     }
+    // Enter in a field means OK, as in any dialog; the buttons that open a folder dialog or a
+    // menu never take it.
+    for (QPushButton* button : {form_->按钮_浏览, form_->按钮_命名菜单, form_->按钮_保存}) {
+        button->setAutoDefault(false);
+    }
+    form_->按钮_确定->setDefault(true);
     connect(form_->按钮_浏览, &QPushButton::clicked, this, &SettingsDialog::Browse);
     connect(form_->按钮_命名菜单, &QPushButton::clicked, this,
             [this] { namingMenu_.popup(QCursor::pos()); });
@@ -54,7 +58,8 @@ void SettingsDialog::Fill() {
     state_.settings.Set(store_.LoadSettings());
     const SettingsForm fields = FormFromSettings(state_.settings.Get());
     Ui::SettingsForm& f = *form_;
-    f.编辑框_歌曲保存目录->setText(ToQString(fields.setdir));
+    // The folder is shown as the system writes paths; Apply stores it as shown.
+    f.编辑框_歌曲保存目录->setText(QString::fromStdString(NativePath(fields.setdir).string()));
     f.编辑框_自定义类型->setText(ToQString(fields.customname));
     f.编辑框_同时下载任务->setText(ToQString(fields.downnum));
     f.编辑框_下载线程数量->setText(ToQString(fields.downth));

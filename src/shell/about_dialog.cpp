@@ -1,5 +1,6 @@
 #include "shell/about_dialog.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
 
@@ -32,12 +33,46 @@ AboutDialog::AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget
     form_->setupUi(this);
     setFixedSize(size());
     form_->标签1->setStyleSheet(QStringLiteral("color: white;"));  // on the green header
+    PlaceLinkArea();
     form_->透明标签_打开官网->setCursor(Qt::PointingHandCursor);
     form_->透明标签_打开官网->installEventFilter(this);
     connect(form_->按钮_确定, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::PlaceLinkArea() {
+    // The link's words lie wherever the font puts the About text's lines; the area that takes
+    // the click is laid over them, a little larger than the words.
+    constexpr int kMargin = 2;
+    QLabel* about = form_->标签2;
+    about->ensurePolished();
+    const QString words = QStringLiteral("点击这里访问");
+    const QStringList lines = about->text().split(QLatin1Char('\n'));
+    const QFontMetrics metrics = about->fontMetrics();
+    const QRect contents = about->contentsRect();
+    const auto heightOf = [&](qsizetype count) {
+        return count == 0 ? 0
+                          : metrics
+                                .boundingRect(contents, about->alignment(),
+                                              lines.mid(0, count).join(QLatin1Char('\n')))
+                                .height();
+    };
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const qsizetype at = lines[line].indexOf(words);
+        if (at < 0) {
+            continue;
+        }
+        const int top = heightOf(line);
+        const QRect area(contents.left() + metrics.horizontalAdvance(lines[line].left(at)),
+                         contents.top() + top, metrics.horizontalAdvance(words),
+                         heightOf(line + 1) - top);
+        form_->透明标签_打开官网->setGeometry(
+            area.translated(about->pos()).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+        form_->透明标签_打开官网->raise();
+        return;
+    }
+}
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_->透明标签_打开官网 && event->type() == QEvent::MouseButtonPress &&

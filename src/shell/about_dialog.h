@@ -36,6 +36,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Lays the link area over the words "点击这里访问" of the About text.
+    void PlaceLinkArea();
     void OpenWebsite();
 
     std::unique_ptr<Ui::AboutForm> form_;

@@ -1,14 +1,20 @@
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/paths.h"
 #include "shell/program.h"
+#include "shell/qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the one way out is the exit question
+    QTranslator qtTexts;
+    if (corvane::LoadQtChineseTexts(qtTexts)) {
+        QApplication::installTranslator(&qtTexts);
+    }
     // Leaving ends the program at once: downloads and requests still under way on their threads
     // are not waited for. Every file the program keeps (settings, cookies) is already written
     // when it changes, and downloaded bytes are with the system.

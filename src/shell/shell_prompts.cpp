@@ -5,11 +5,30 @@
 namespace corvane {
 namespace {
 
+bool IsMenuWindow(const QWidget* window) {
+    return window->windowType() == Qt::Tool || window->windowType() == Qt::Popup;
+}
+
+// The window a box opens over. A menu window hides as its command starts, and may still be the
+// active window then: a question asked from it opens over the window the menu belongs to, and
+// when nothing is active, over the program's main window.
 QWidget* ActiveOwner() {
     if (QWidget* modal = QApplication::activeModalWidget()) {
         return modal;
     }
-    return QApplication::activeWindow();
+    QWidget* owner = QApplication::activeWindow();
+    while (owner != nullptr && (IsMenuWindow(owner) || !owner->isVisible())) {
+        owner = owner->parentWidget() != nullptr ? owner->parentWidget()->window() : nullptr;
+    }
+    if (owner == nullptr) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->parentWidget() == nullptr && !IsMenuWindow(top) &&
+                top->windowType() == Qt::Window) {
+                return top;
+            }
+        }
+    }
+    return owner;
 }
 
 QString Caption(const QString& title) {

@@ -229,9 +229,11 @@ TEST_F(PopupTest, AboutFormAndItsButton) {
                                {"图片框1", "QLabel", nullptr, {-2, 0, 440, 64}},
                                {"标签1", "QLabel", "下载器", {306, 30, 64, 32}},
                                {"标签2", "QLabel", nullptr, {11, 64, 384, 168}},
-                               {"透明标签_打开官网", "QLabel", "", {88, 124, 160, 32}},
                                {"按钮_确定", "QPushButton", "确定", {360, 200, 80, 32}},
                            });
+    // The link area lies over the link's words wherever the font puts them (the real-input
+    // tests click it there), not at a fixed place.
+    EXPECT_EQ(about.Form().透明标签_打开官网->text(), "");
     const QStringList lines = about.Form().标签2->text().split('\n');
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "Corvane");

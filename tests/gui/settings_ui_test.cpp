@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -89,23 +91,27 @@ TEST_F(SettingsUiTest, FormCarriesTheControls) {
 TEST_F(SettingsUiTest, OpeningShowsWhatTheFileHolds) {
     struct Case {
         std::string ini;
-        QString folder, threads, tasks, customname;
+        QString folder;  // as the settings hold it
+        QString shown;   // as the window shows it: the system's own separators
+        QString threads, tasks, customname;
         int checked;  // 0: none
         bool lyrics;
     };
+    const QString downsong = ToQString(program_ + "\\downsong");
+    const QString downsongShown = QString::fromStdString((folder_.Path() / "downsong").string());
     const Case cases[] = {
         {"[musicset]\r\nsetdir=D:\\歌\r\ndownth=07\r\ndownnum=abc\r\ncustomname=%歌手%\r\n"
          "nametype=5\r\ndownlrc=0\r\n",
-         "D:\\歌", "7", "0", "%歌手%", 5, false},
-        {"[musicset]\r\nnametype=9\r\n", ToQString(program_ + "\\downsong"), "3", "3", "", 0, true},
-        {"[musicset]\r\nnametype=3\r\ndownlrc=yes\r\n", ToQString(program_ + "\\downsong"), "3",
-         "3", "", 3, false},
+         "D:\\歌", QDir::toNativeSeparators("D:/歌"), "7", "0", "%歌手%", 5, false},
+        {"[musicset]\r\nnametype=9\r\n", downsong, downsongShown, "3", "3", "", 0, true},
+        {"[musicset]\r\nnametype=3\r\ndownlrc=yes\r\n", downsong, downsongShown, "3", "3", "", 3,
+         false},
     };
     for (const Case& c : cases) {
         WriteIni(c.ini);
         auto dialog = Open();
         Ui::SettingsForm& f = dialog->Form();
-        EXPECT_EQ(f.编辑框_歌曲保存目录->text(), c.folder);
+        EXPECT_EQ(f.编辑框_歌曲保存目录->text(), c.shown);
         EXPECT_EQ(f.编辑框_下载线程数量->text(), c.threads);
         EXPECT_EQ(f.编辑框_同时下载任务->text(), c.tasks);
         EXPECT_EQ(f.编辑框_自定义类型->text(), c.customname);
