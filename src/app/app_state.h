@@ -12,7 +12,8 @@
 namespace corvane {
 
 // Which list the song menu was opened on.
-enum class SongMenuList : int { None = 0, Search = 1, Playlist = 2 };
+// PlaylistAll: the menu was opened by "下载全部" for every song of the shown playlist.
+enum class SongMenuList : int { None = 0, Search = 1, Playlist = 2, PlaylistAll = 3 };
 
 // Everything the program shares during one run; nothing of it is saved. main creates one and
 // hands references to the windows and routines that need it.

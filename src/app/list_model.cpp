@@ -1,5 +1,6 @@
 #include "app/list_model.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace corvane {
@@ -50,6 +51,10 @@ bool ListModel::RemoveRow(int row) {
     } else if (selectedRow_ > row) {
         --selectedRow_;
     }
+    std::erase(selectedRows_, row);
+    for (int& selected : selectedRows_) {
+        selected -= selected > row ? 1 : 0;
+    }
     if (observer_ != nullptr) {
         observer_->AfterRemoveRows();
     }
@@ -65,6 +70,7 @@ void ListModel::Clear() {
     }
     rows_.clear();
     selectedRow_ = -1;
+    selectedRows_.clear();
     if (observer_ != nullptr) {
         observer_->AfterRemoveRows();
     }
@@ -89,13 +95,23 @@ void ListModel::ReplaceRows(std::vector<ListRow> rows, int selectedRow) {
 
 void ListModel::SelectRow(int row) {
     const int selected = (row >= 0 && row < RowCount()) ? row : -1;
-    if (selected == selectedRow_) {
+    const bool several = selectedRows_.size() > 1;
+    selectedRows_ = selected < 0 ? std::vector<int>{} : std::vector<int>{selected};
+    if (selected == selectedRow_ && !several) {
         return;
     }
     selectedRow_ = selected;
     if (observer_ != nullptr) {
         observer_->SelectionChanged(selectedRow_);
     }
+}
+
+void ListModel::TakeSelectionFromView(std::vector<int> rows) {
+    std::erase_if(rows, [this](int row) { return row < 0 || row >= RowCount(); });
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    selectedRows_ = std::move(rows);
+    selectedRow_ = selectedRows_.empty() ? -1 : selectedRows_.front();
 }
 
 }  // namespace corvane

@@ -61,6 +61,12 @@ public:
     [[nodiscard]] int SelectedRow() const { return selectedRow_; }
     // Selects a row; an index outside the rows clears the selection.
     void SelectRow(int row);
+    // Every selected row in list order (the one of SelectedRow, or none, unless a view that
+    // allows several chose more).
+    [[nodiscard]] const std::vector<int>& SelectedRows() const { return selectedRows_; }
+    // The selection a view made, told back without an observer call; rows outside the list are
+    // dropped. SelectedRow becomes the first of them.
+    void TakeSelectionFromView(std::vector<int> rows);
 
     // The observer is not owned; nullptr detaches it.
     void SetObserver(ListObserver* observer) { observer_ = observer; }
@@ -69,6 +75,7 @@ private:
     std::vector<ListColumn> columns_;
     std::vector<ListRow> rows_;
     int selectedRow_ = -1;
+    std::vector<int> selectedRows_;  // ascending
     ListObserver* observer_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -47,6 +48,15 @@ void DownloadQueue::AddTaskRow(int taskNumber, std::string_view name, bool start
     row.cells[kNameColumn] = std::string(name);
     row.cells[kStateColumn] = std::string(startedNow ? kStateRunning : kStateWaiting);
     list_.AddRow(std::move(row));
+}
+
+bool DownloadQueue::AddBatchTask(int taskNumber, std::string_view name, int downnum) {
+    for (int row = 0; row < list_.RowCount(); ++row) {
+        if (list_.Cell(row, kStateColumn) == kStateWaiting) {
+            return AddCreatedTask(taskNumber, name, 0);
+        }
+    }
+    return AddCreatedTask(taskNumber, name, downnum);
 }
 
 bool DownloadQueue::AddCreatedTask(int taskNumber, std::string_view name, int downnum) {
@@ -139,6 +149,7 @@ bool DownloadQueue::Tick(int downnum, std::vector<int>* finished) {
             if (finished != nullptr) {
                 finished->push_back(taskNumber);
             }
+            ++ended_.finished;
         }
         if (state == kStateWaiting) {
             waiting.push_back(taskNumber);
@@ -167,6 +178,7 @@ bool DownloadQueue::SettleEnded(int downnum, std::vector<int>* finished) {
             if (finished != nullptr) {
                 finished->push_back(taskNumber);
             }
+            ++ended_.finished;
             continue;
         }
         if (ended && task->status.load() == -1) {
@@ -235,6 +247,9 @@ void DownloadQueue::DeleteTask(int taskNumber) {
     if (row < 0) {
         return;
     }
+    if (list_.Cell(row, kStateColumn) == kStateFailed) {
+        ++ended_.failed;
+    }
     engine_.DiscardTask(taskNumber);
     table_.LetGoOfPath(taskNumber);
     list_.RemoveRow(row);
@@ -259,6 +274,17 @@ void DownloadQueue::RestartFailed(int oldTaskNumber) {
     if (row >= 0) {
         SetState(row, kStateFailed);
     }
+}
+
+std::optional<DownloadQueue::ListEmptied> DownloadQueue::TakeListEmptied() {
+    if (list_.RowCount() > 0) {
+        return std::nullopt;
+    }
+    const ListEmptied ended = std::exchange(ended_, ListEmptied{});
+    if (ended.finished + ended.failed == 0) {
+        return std::nullopt;
+    }
+    return ended;
 }
 
 void DownloadQueue::RenumberRows(ListModel& list) {

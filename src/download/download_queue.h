@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -53,6 +54,9 @@ public:
     // that choices made in quick succession never start more than downnum tasks. Returns whether
     // the task was started.
     bool AddCreatedTask(int taskNumber, std::string_view name, int downnum);
+    // The same for a row of a batch, which takes its turn: it starts now only when no row waits
+    // ahead of it, so that a list is downloaded in its order.
+    bool AddBatchTask(int taskNumber, std::string_view name, int downnum);
 
     // The status-bar text of the download count, "下载状态：当前下载任务" and the row count.
     [[nodiscard]] std::string StatusText() const;
@@ -91,6 +95,16 @@ public:
     // Writes 1, 2, 3 ... into column 0.
     static void RenumberRows(ListModel& list);
 
+    // How the rows since the list was last empty ended: removed when finished, or deleted while
+    // they showed "下载失败".
+    struct ListEmptied {
+        int finished = 0;
+        int failed = 0;
+    };
+    // Once the list has emptied after at least one row finished or failed, how many did; told
+    // once, after which the count starts again. Nothing while rows remain.
+    [[nodiscard]] std::optional<ListEmptied> TakeListEmptied();
+
 private:
     [[nodiscard]] int TaskOfRow(int row) const;
     [[nodiscard]] int RowOfTask(int taskNumber) const;
@@ -101,6 +115,7 @@ private:
     DownloadTaskTable& table_;
     TaskControl& engine_;
     std::set<int> restarting_;  // failed tasks being made anew, by their old number
+    ListEmptied ended_;         // since the list was last empty
 };
 
 }  // namespace corvane

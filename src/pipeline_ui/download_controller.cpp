@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "app/app_state.h"
+#include "download/batch_download.h"
 #include "download/engine/multi_task_downloader.h"
 #include "download/quality.h"
 #include "pipeline_ui/ui_thread.h"
@@ -32,6 +33,8 @@ DownloadController::DownloadController(AppState& state, MultiTaskDownloader& eng
       queue_(state.lists.download, table, *this),
       library_(state.lists.completed,
                [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }) {
+    // Few enough that the service is not flooded, enough that a long list resolves quickly.
+    keyRequests_.setMaxThreadCount(4);
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, &DownloadController::Tick);
     timer_.start();
@@ -46,6 +49,8 @@ DownloadController::DownloadController(AppState& state, MultiTaskDownloader& eng
 
 DownloadController::~DownloadController() {
     table_.SetEndListener(nullptr);
+    // Requests not yet begun are dropped; the pool waits for the few under way.
+    keyRequests_.clear();
 }
 
 void DownloadController::SettleEndedTasks() {
@@ -54,6 +59,7 @@ void DownloadController::SettleEndedTasks() {
     if (queue_.SettleEnded(state_.settings.Get().downnum, &finished)) {
         ShowFinished(finished);
     }
+    CheckListEmptied();
 }
 
 void DownloadController::WatchFolder() {
@@ -68,8 +74,21 @@ void DownloadController::WatchFolder() {
 }
 
 void DownloadController::QualityChosen(int quality) {
-    const ListModel& list = state_.SongMenuSource == SongMenuList::Playlist ? state_.lists.playlist
-                                                                            : state_.lists.search;
+    const bool wholePlaylist = state_.SongMenuSource == SongMenuList::PlaylistAll;
+    const ListModel& list = state_.SongMenuSource == SongMenuList::Playlist || wholePlaylist
+                                ? state_.lists.playlist
+                                : state_.lists.search;
+    std::vector<int> rows = list.SelectedRows();
+    if (wholePlaylist) {
+        rows.clear();
+        for (int row = 0; row < list.RowCount(); ++row) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.size() > 1 || wholePlaylist) {
+        StartBatch(list, rows, quality);
+        return;
+    }
     const int row = list.SelectedRow();
     if (!RowHasQuality(quality, list.Cell(row, 5))) {
         prompts_.tell(QStringLiteral("提示"),
@@ -96,14 +115,67 @@ void DownloadController::QualityChosen(int quality) {
                     prompts_.tell(QString(), QStringLiteral("哎呀呀，创建下载任务失败了"));
                     break;
                 case SongDownloadOutcome::Result::Created:
-                    // The limit of the moment, read with the rows it counts.
-                    (void)queue_.AddCreatedTask(outcome.taskNumber, outcome.name,
-                                                state_.settings.Get().downnum);
+                    ShowCreatedTask(outcome);
                     break;
             }
             emit requestFinished(outcome.taskNumber);
         });
     });
+}
+
+void DownloadController::ShowCreatedTask(const SongDownloadOutcome& outcome) {
+    // The limit of the moment, read with the rows it counts.
+    (void)queue_.AddCreatedTask(outcome.taskNumber, outcome.name, state_.settings.Get().downnum);
+}
+
+void DownloadController::StartBatch(const ListModel& list, const std::vector<int>& rows,
+                                    int quality) {
+    std::vector<BatchSong> songs;
+    songs.reserve(rows.size());
+    for (const int row : rows) {
+        songs.push_back(BatchSong{{list.Cell(row, 1), list.Cell(row, 2), list.Cell(row, 3)},
+                                  list.Cell(row, 4),
+                                  list.Cell(row, 5)});
+    }
+    // The batch belongs to the UI thread; the requests get copies of what they need.
+    auto batch = std::make_shared<BatchDownload>(songs, quality);
+    const AccountRecord account = state_.account.Get();
+    const MusicSettings settings = state_.settings.Get();
+    const auto finish = [this, batch] {
+        if (!batch->Report().Empty()) {
+            prompts_.tell(QStringLiteral("提示"), ToQString(batch->Report().SummaryText()));
+        }
+        emit batchFinished();
+    };
+    if (batch->Done()) {
+        finish();
+        return;
+    }
+    const QPointer<DownloadController> self(this);
+    for (size_t index = 0; index < batch->Items().size(); ++index) {
+        const BatchItem& item = batch->Items()[index];
+        SongDownloadRequest request;
+        request.quality = item.quality;
+        request.song = item.song;
+        request.mid = item.mid;
+        request.uin = account.uin;
+        request.g_tk = account.g_tk;
+        keyRequests_.start([this, self, batch, finish, index, request, settings] {
+            const SongDownloadOutcome outcome = pipeline_.StartSongDownload(request, settings);
+            PostToUi(self, [this, batch, finish, index, outcome] {
+                for (const SongDownloadOutcome& ready : batch->Arrive(index, outcome)) {
+                    if (ready.result == SongDownloadOutcome::Result::Created) {
+                        (void)queue_.AddBatchTask(ready.taskNumber, ready.name,
+                                                  state_.settings.Get().downnum);
+                    }
+                    emit requestFinished(ready.taskNumber);
+                }
+                if (batch->Done()) {
+                    finish();
+                }
+            });
+        });
+    }
 }
 
 void DownloadController::Tick() {
@@ -112,6 +184,10 @@ void DownloadController::Tick() {
     if (queue_.Tick(state_.settings.Get().downnum, &finished)) {
         ShowFinished(finished);
     }
+    rates_.SampleDownloadList(state_.lists.download, table_, TransferRates::Clock::now());
+    emit totalSpeedChanged(rates_.AnyRunning() ? ToQString(RateText(rates_.TotalBytesPerSecond()))
+                                               : QString());
+    CheckListEmptied();
 }
 
 void DownloadController::ShowFinished(const std::vector<int>& finished) {
@@ -131,6 +207,24 @@ void DownloadController::FolderChanged() {
     if (library_.ChangedOutside()) {
         ScanLibrary();
     }
+}
+
+void DownloadController::CheckListEmptied() {
+    if (const auto ended = queue_.TakeListEmptied()) {
+        const QString text =
+            QStringLiteral("下载完成%1首，失败%2首").arg(ended->finished).arg(ended->failed);
+        setStatus_(0, text);
+        emit listEmptied(text);
+    }
+}
+
+QString DownloadController::RateTextOfTask(int taskNumber) const {
+    return ToQString(rates_.RowText(taskNumber));
+}
+
+QString DownloadController::FailureTextOfTask(int taskNumber) const {
+    (void)taskNumber;
+    return QStringLiteral("下载失败");
 }
 
 void DownloadController::StartAll() {
@@ -157,6 +251,7 @@ void DownloadController::DeleteSelected() {
     }
     if (prompts_.ask(QStringLiteral("提示"), QStringLiteral("确定删除本下载任务吗？"))) {
         queue_.DeleteTask(taskNumber);
+        CheckListEmptied();
     }
 }
 

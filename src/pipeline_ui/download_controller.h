@@ -3,6 +3,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include "download/download_pipeline.h"
 #include "download/download_queue.h"
 #include "download/local_library.h"
+#include "download/transfer_rates.h"
 #include "pipeline_ui/user_prompts.h"
 
 namespace corvane {
@@ -32,8 +34,14 @@ public:
                        QObject* parent);
     ~DownloadController() override;
 
-    // A quality entry of the song menu (1 128k mp3, 2 320k mp3, 3 APE, 4 FLAC).
+    // A quality entry of the song menu (1 128k mp3, 2 320k mp3, 3 APE, 4 FLAC): the selected
+    // row, every selected row when there are several, or the whole shown playlist.
     void QualityChosen(int quality);
+
+    // The speed and time left of a running task ("1.2M/s 0:35"), empty before it has a speed.
+    [[nodiscard]] QString RateTextOfTask(int taskNumber) const;
+    // Why a failed task failed, as far as it is known.
+    [[nodiscard]] QString FailureTextOfTask(int taskNumber) const;
 
     // The timer handler, also callable directly.
     void Tick();
@@ -52,8 +60,20 @@ public:
 signals:
     // A download request has ended: created (task number) or not (-1).
     void requestFinished(int taskNumber);
+    // Every request of a batch has come back (after its summary, if one was shown).
+    void batchFinished();
+    // After each tick: the total speed of the running downloads ("2.4M/s"), empty when none runs.
+    void totalSpeedChanged(const QString& speed);
+    // The download list has emptied after downloads finished or failed; text says how many.
+    void listEmptied(const QString& text);
 
 private:
+    // Several songs in one choice: keys are requested a few at a time, rows appear in list order
+    // as their addresses resolve, and one summary tells what was not as asked.
+    void StartBatch(const ListModel& list, const std::vector<int>& rows, int quality);
+    void ShowCreatedTask(const SongDownloadOutcome& outcome);
+    void CheckListEmptied();
+
     void ResumeTask(int taskNumber) override;
     void PauseTask(int taskNumber) override;
     void RestartTask(int taskNumber) override;
@@ -74,6 +94,8 @@ private:
     UserPrompts prompts_;
     DownloadQueue queue_;
     LocalLibrary library_;
+    TransferRates rates_;
+    QThreadPool keyRequests_;  // a batch's requests, a few at a time
     QTimer timer_;
     // Set by engine threads when a task ends, cleared when the UI thread settles the queue; shared
     // with the listener, which may outlive this object by one call.

@@ -41,8 +41,11 @@ void ListViewModel::AttachTo(QTreeView* view) {
     // follows the selected rows rather than the current one.
     QItemSelectionModel* selection = view->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this, selection] {
-        const QModelIndexList selected = selection->selectedRows();
-        rows_.SelectRow(selected.isEmpty() ? -1 : selected.front().row());
+        std::vector<int> selected;
+        for (const QModelIndex& row : selection->selectedRows()) {
+            selected.push_back(row.row());
+        }
+        rows_.TakeSelectionFromView(std::move(selected));
     });
 }
 

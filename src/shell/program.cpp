@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "qt_common/save_failure_notice.h"
 #include "settings_ui/settings_dialog.h"
+#include "shell/batch_controls.h"
 #include "shell/main_menu_window.h"
 #include "shell/main_window.h"
 #include "shell/shell_prompts.h"
@@ -116,6 +117,7 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
                      &DownloadController::DeleteSelected);
     QObject::connect(menu->DeleteFileAction(), &QAction::triggered, &downloads,
                      &DownloadController::DeleteSelectedSong);
+    BatchControls batch(window, state, downloads);
 
     window.show();
     if (started) {

@@ -271,3 +271,73 @@ TEST(DownloadTaskTable, ReportsForUnknownTasksAreDropped) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The end of a batch: the list empties after rows finished and failed rows were deleted.
+TEST_F(DownloadQueueTest, EmptiedListTellsHowManyFinishedAndFailedOnce) {
+    for (int n = 1; n <= 4; ++n) {
+        Create(n, 4);
+    }
+    EXPECT_FALSE(queue_.TakeListEmptied().has_value());  // rows remain
+    Finish(1);
+    Finish(2);
+    table_.OnTaskProgress(3, -1, 0, 0);
+    (void)queue_.Tick(4);
+    (void)queue_.Tick(4);  // the row that moved up finishes in the next tick
+    EXPECT_EQ(Column(2), (Cells{"下载失败", "正在下载"}));
+    EXPECT_FALSE(queue_.TakeListEmptied().has_value());
+    queue_.DeleteTask(3);  // failed, then deleted: counts as failed
+    queue_.DeleteTask(4);  // deleted while running: neither
+    const auto ended = queue_.TakeListEmptied();
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->finished, 2);
+    EXPECT_EQ(ended->failed, 1);
+    EXPECT_FALSE(queue_.TakeListEmptied().has_value());  // told once
+
+    // Rows deleted without one finishing or failing end nothing worth telling.
+    Create(5, 3);
+    queue_.DeleteTask(5);
+    EXPECT_FALSE(queue_.TakeListEmptied().has_value());
+
+    // A row removed as soon as its task ends counts as well as one removed by the timer.
+    Create(6, 3);
+    Finish(6);
+    (void)queue_.SettleEnded(3);
+    const auto settled = queue_.TakeListEmptied();
+    ASSERT_TRUE(settled.has_value());
+    EXPECT_EQ(settled->finished, 1);
+    EXPECT_EQ(settled->failed, 0);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A batch's rows take their turn: once rows wait, a new one waits behind them even when a place
+// is free, and the timer starts them top to bottom.
+TEST_F(DownloadQueueTest, BatchRowsStartInListOrder) {
+    const auto add = [&](int n) {
+        table_.Add(n, "http://s/x", "C:\\d\\" + std::to_string(n) + ".mp3");
+        return queue_.AddBatchTask(n, "song", 2);
+    };
+    EXPECT_TRUE(add(1));
+    EXPECT_TRUE(add(2));
+    EXPECT_FALSE(add(3));
+    queue_.DeleteTask(1);  // a place is free, but 3 waits for it
+    EXPECT_FALSE(add(4));
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "等待下载", "等待下载"}));
+    (void)queue_.Tick(2);  // the timer starts the first waiting row
+    EXPECT_EQ(Column(5), (Cells{"2", "3", "4"}));
+    EXPECT_EQ(Column(2), (Cells{"正在下载", "正在下载", "等待下载"}));
+    // A single choice keeps its rule: it starts whenever a place is free, waiting rows or not.
+    queue_.DeleteTask(2);
+    table_.Add(5, "http://s/x", "C:\\d\\5.mp3");
+    EXPECT_TRUE(queue_.AddCreatedTask(5, "song", 2));
+}
+
+}  // namespace
+}  // namespace corvane

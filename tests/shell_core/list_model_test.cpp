@@ -71,6 +71,50 @@ TEST(ListModel, SelectionFollowsRemovedRows) {
     }
 }
 
+TEST(ListModel, SeveralSelectedRowsStayInListOrderAndFollowTheRows) {
+    struct Case {
+        std::vector<int> fromView;
+        int removed;  // -1: nothing removed
+        std::vector<int> selectedAfter;
+        int firstAfter;
+    };
+    const Case cases[] = {
+        {{3, 0, 2}, -1, {0, 2, 3}, 0},  // a view reports in click order; the model keeps list order
+        {{1, 1, 9, -2}, -1, {1}, 1},    // repeats and rows outside the list are dropped
+        {{0, 2, 4}, 2, {0, 3}, 0},      // the removed row leaves, the rows below move up
+        {{1, 3}, 0, {0, 2}, 0},        {{}, -1, {}, -1},
+    };
+    for (const Case& c : cases) {
+        ListModel model = ThreeColumns();
+        for (int i = 0; i < 5; ++i) {
+            model.AddRow({{std::to_string(i)}});
+        }
+        RecordingObserver observer;
+        model.SetObserver(&observer);
+        model.TakeSelectionFromView(c.fromView);
+        EXPECT_TRUE(observer.calls.empty());  // the view already shows it
+        if (c.removed >= 0) {
+            model.RemoveRow(c.removed);
+        }
+        EXPECT_EQ(model.SelectedRows(), c.selectedAfter) << testing::PrintToString(c.fromView);
+        EXPECT_EQ(model.SelectedRow(), c.firstAfter) << testing::PrintToString(c.fromView);
+    }
+
+    // Selecting one row from the program narrows a view's selection to it, and the view hears.
+    ListModel model = ThreeColumns();
+    for (int i = 0; i < 3; ++i) {
+        model.AddRow({{std::to_string(i)}});
+    }
+    RecordingObserver observer;
+    model.SetObserver(&observer);
+    model.TakeSelectionFromView({0, 1});
+    model.SelectRow(0);
+    EXPECT_EQ(model.SelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(observer.calls, std::vector<std::string>{"select0"});
+    model.Clear();
+    EXPECT_TRUE(model.SelectedRows().empty());
+}
+
 TEST(ListModel, ObserverHearsEachChangeAroundIt) {
     ListModel model = ThreeColumns();
     RecordingObserver observer;
