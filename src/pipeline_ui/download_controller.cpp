@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "download/batch_download.h"
 #include "download/engine/multi_task_downloader.h"
+#include "download/failure_text.h"
 #include "download/quality.h"
 #include "pipeline_ui/ui_thread.h"
 #include "platform/paths.h"
@@ -223,8 +224,7 @@ QString DownloadController::RateTextOfTask(int taskNumber) const {
 }
 
 QString DownloadController::FailureTextOfTask(int taskNumber) const {
-    (void)taskNumber;
-    return QStringLiteral("下载失败");
+    return ToQString(FailureText(engine_.GetTaskFailure(taskNumber)));
 }
 
 void DownloadController::StartAll() {

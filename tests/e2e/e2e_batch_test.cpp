@@ -126,6 +126,9 @@ protected:
         vesk_sim::SimulatorOptions options;
         options.streamSize = 300 * 1024 + 77;
         ASSERT_TRUE(service_.Start(folder_.Path(), options));
+        // Songs untagged, so that each file is the served stream, byte for byte.
+        ASSERT_TRUE(WriteProfileString(InternalPath(folder_.Path() / "data" / "musicsetting.ini"),
+                                       "musicset", "writetags", "0"));
         // Message boxes: a batch's summary is expected and kept; any other one is a failure.
         QObject::connect(&boxWatch_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -174,7 +177,8 @@ protected:
         const SongNameParts parts{ToInternal(Cell(songs, row, 1)), ToInternal(Cell(songs, row, 2)),
                                   ToInternal(Cell(songs, row, 3))};
         return NativePath(InternalPath(folder_.Path() / "downsong") + "\\" +
-                          BuildFileName(2, "", parts) + extension);
+                          BuildFileName(2, "", parts, ToInternal(Cell(songs, row, 4)), extension) +
+                          extension);
     }
 
     testing::TempFolder folder_;
