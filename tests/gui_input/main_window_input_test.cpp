@@ -157,6 +157,46 @@ TEST_F(MainWindowInput, EveryPageAndTabIsReachedInEitherOrder) {
     }
 }
 
+// The side bar's avatar, the status bar, the title strip and its three buttons take the mouse.
+TEST_F(MainWindowInput, TitleStripStatusBarAndAvatarTakeClicks) {
+    QSignalSpy avatar(window_.get(), &MainWindow::avatarClicked);
+    ASSERT_TRUE(Click(F().图片框_头像));
+    EXPECT_EQ(avatar.count(), 1);
+
+    window_->ApplyNotice({{"1.8", "https://get.example/c.zip"}, std::nullopt});
+    for (int part = 0; part < 4; ++part) {
+        auto* label = F().状态条1->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(part));
+        ASSERT_NE(label, nullptr);
+        desktop_.opened.clear();
+        ASSERT_TRUE(Click(label));
+        EXPECT_EQ(desktop_.opened.size(), 1) << "status bar part " << part;
+    }
+
+    // The strip between the side bar and the buttons drags the window.
+    QLabel* strip = F().图片框_标题栏;
+    const QPoint grip = AimAt(strip, QPoint(strip->width() / 2, 20));
+    ASSERT_TRUE(HitTest(strip, grip));
+    const QPoint before = window_->pos();
+    SendToWindow(strip, grip, [&](QWindow* window, QPoint at) {
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseMove(window, at + QPoint(30, 20));
+        // The pointer stays where it was dragged to; the window has moved under it.
+        QTest::mouseRelease(window, Qt::LeftButton, {},
+                            window->mapFromGlobal(grip + QPoint(30, 20)));
+    });
+    EXPECT_EQ(window_->pos() - before, QPoint(30, 20));
+
+    ASSERT_TRUE(Click(F().图形按钮_最小化));
+    EXPECT_TRUE(window_->isMinimized());
+    window_->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    QApplication::setActiveWindow(window_.get());
+    desktop_.answers = {true};
+    ASSERT_TRUE(Click(F().图形按钮_关闭));
+    EXPECT_EQ(desktop_.asked.size(), 1) << "a download row remains: the exit question";
+    EXPECT_EQ(desktop_.ended, 1);
+}
+
 // Tab reaches each title-bar button, and the button shows that it has the focus: Space there
 // would minimise, open the menu or leave.
 TEST_F(MainWindowInput, TitleBarButtonsShowTheKeyboardFocus) {

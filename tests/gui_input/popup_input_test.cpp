@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTreeView>
 
 #include "qt_common/qt_text.h"
@@ -127,11 +128,26 @@ TEST_F(PopupInput, SongMenuShowsItsItemsWholeAndTakesAClick) {
     ASSERT_TRUE(Hover(s.标签5));
     EXPECT_EQ(menu->HighlightedItem(), 5);
     EXPECT_EQ(BackgroundColor(s.标签5), PopupWindow::kHoverColor);
+    // Each item, chosen on a menu opened anew.
     QSignalSpy chosen(menu, &SongMenuWindow::qualityChosen);
-    ASSERT_TRUE(Click(s.标签2));
-    ASSERT_EQ(chosen.count(), 1);
-    EXPECT_EQ(chosen.front().front().toInt(), SongMenuWindow::kFlac);
-    EXPECT_FALSE(menu->isVisible());
+    QSignalSpy copied(menu, &SongMenuWindow::copyInfoChosen);
+    QLabel* const items[] = {s.标签1, s.标签2, s.标签3, s.标签4, s.标签5};
+    for (QLabel* item : items) {
+        if (!menu->isVisible()) {
+            ASSERT_TRUE(RightClickFirstRow(F().超级列表框_搜索列表));
+            ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+        }
+        ASSERT_TRUE(Hover(item));
+        ASSERT_TRUE(Click(item));
+        EXPECT_FALSE(menu->isVisible());
+    }
+    QList<int> qualities;
+    for (const QList<QVariant>& arguments : chosen) {
+        qualities << arguments.front().toInt();
+    }
+    EXPECT_EQ(qualities, QList<int>({SongMenuWindow::kApe, SongMenuWindow::kFlac,
+                                     SongMenuWindow::kMp3_320, SongMenuWindow::kMp3_128}));
+    EXPECT_EQ(copied.count(), 1);
 }
 
 // The main menu opens on its button and shows its four items readably beside their icons.
@@ -189,13 +205,20 @@ TEST_F(PopupInput, RightClickBelowTheRowsOpensNothing) {
         const ListModel& rows;
         QWidget* menu;
     };
+    state_.lists.completed.AddRow({{"1", "a", "30MB", "flac", "no", "x"}});
     const Case cases[] = {
         {0, F().超级列表框_搜索列表, state_.lists.search, window_->SongMenu()},
         {2, F().超级列表框_下载列表, state_.lists.download, window_->MainMenu()->DownloadMenu()},
+        {2, F().超级列表框_已完成列表, state_.lists.completed,
+         window_->MainMenu()->CompletedMenu()},
     };
     for (const Case& c : cases) {
         const std::string name = c.view->objectName().toStdString();
         ShowPage(c.page);
+        if (c.view == F().超级列表框_已完成列表) {
+            auto* tabs = window_->findChild<QTabBar*>(QStringLiteral("选择夹2_标签"));
+            ASSERT_TRUE(Click(tabs, Qt::LeftButton, tabs->tabRect(1).center()));
+        }
         ASSERT_TRUE(RightClickBelowTheRows(c.view)) << name;
         QApplication::processEvents();
         EXPECT_FALSE(c.menu->isVisible()) << name;
@@ -207,7 +230,7 @@ TEST_F(PopupInput, RightClickBelowTheRowsOpensNothing) {
         EXPECT_EQ(c.rows.SelectedRow(), 0) << name;
         if (auto* menu = qobject_cast<QMenu*>(c.menu)) {
             const QImage shown = Shown(menu);
-            SavePicture(shown, "download_menu.png");
+            SavePicture(shown, (name + "_menu.png").c_str());
             for (QAction* action : menu->actions()) {
                 EXPECT_TRUE(Readable(shown, menu->actionGeometry(action),
                                      action->text().toUtf8().constData()));
