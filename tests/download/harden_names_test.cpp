@@ -107,6 +107,7 @@ TEST(HardenNames, EndlessTitleDownloadsUnderAFittedName) {
     MusicSettings settings;
     settings.setdir = InternalPath(folder.Path());
     settings.nametype = 4;
+    settings.writetags = false;  // the file as served, to compare with the stream
     const vesk_sim::Song& song = service.sim->GetCatalogue().Songs().front();
 
     for (const std::string& title : {Repeat(kCjk, 300), std::string("...")}) {

@@ -111,7 +111,8 @@ TEST_F(HardenSettingsFile, AllKeysInOneWriteEveryOtherLineKeptByteForByte) {
     EXPECT_EQ(ReadWholeFile(Ini()).value_or(""),
               std::string("; hand-written\r\n[hosts]\nsearch=127.0.0.1:1\r\n\r\n[musicset]\r\n"
                           "setdir=D:\\m\r\n  odd line without equals\r\ndownnum=4\r\ndownth=5\r\n"
-                          "customname=%歌曲名%\r\nnametype=3\r\ndownlrc=1\r\n[later]\r\nk=v"));
+                          "customname=%歌曲名%\r\nnametype=3\r\ndownlrc=1\r\nwritetags=0\r\n"
+                          "[later]\r\nk=v"));
     const MusicSettings loaded = store_.LoadSettings();
     EXPECT_EQ(loaded.downth, 5);
     EXPECT_EQ(loaded.nametype, 3);
