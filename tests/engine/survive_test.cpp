@@ -105,9 +105,16 @@ TEST_F(EngineSurvive, AGoodFileStaysUntilANewDownloadIsWholeThenIsReplacedWhole)
         const std::string final = Final("song.flac");
         std::ofstream(NativePath(final), std::ios::binary) << good;
         server_.SetFaults([ending](const httplib::Request& request) {
-            StreamFaults faults = RateLimited(4 * 1024 * 1024);
+            StreamFaults faults;
             if (ending == Ending::RefusedBlocks && request.has_header("Range")) {
                 faults.errorStatus = 403;
+            }
+            // Block 1 arrives; the others wait, so that the download is surely mid-way when the
+            // test stops it, however slowly this machine runs.
+            if (ending != Ending::RefusedBlocks && ending != Ending::Success &&
+                request.has_header("Range") &&
+                !request.get_header_value("Range").starts_with("bytes=0-")) {
+                faults.firstByteDelayMs = 3000;
             }
             return faults;
         });
@@ -126,10 +133,11 @@ TEST_F(EngineSurvive, AGoodFileStaysUntilANewDownloadIsWholeThenIsReplacedWhole)
                               (TaskFailure{TaskFailure::Kind::HttpStatus, 403, 0}));
                 }
             } else {
-                for (int i = 0; i < 500 && probe.LastDownloaded() < BLOCK_SIZE / 2; ++i) {
+                for (int i = 0; i < 1000 && probe.LastDownloaded() < BLOCK_SIZE; ++i) {
                     std::this_thread::sleep_for(10ms);
                 }
-                ASSERT_EQ(ReadBytes(NativePath(final)), good);  // mid-way
+                ASSERT_EQ(probe.FinalCount(), 0u);
+                ASSERT_TRUE(ReadBytes(NativePath(final)) == good);  // mid-way
                 if (ending == Ending::Stop) {
                     engine.StopTask(number);
                 } else if (ending == Ending::Discard) {
@@ -141,7 +149,7 @@ TEST_F(EngineSurvive, AGoodFileStaysUntilANewDownloadIsWholeThenIsReplacedWhole)
         if (ending == Ending::Success) {
             EXPECT_EQ(FileSha256(NativePath(final)), vesk_sim::StreamSha256("new", size));
         } else {
-            EXPECT_EQ(ReadBytes(NativePath(final)), good);
+            EXPECT_TRUE(ReadBytes(NativePath(final)) == good);
         }
         EXPECT_EQ(std::filesystem::exists(NativePath(PartialPathFor(final))), partialKept);
         EXPECT_EQ(std::filesystem::exists(NativePath(ControlPathFor(final))), partialKept);
@@ -210,7 +218,13 @@ TEST_F(EngineSurvive, AfterAKillTheDownloadResumesWithOnlyItsMissingBlocks) {
                 }
                 return faults;
             }
-            return RateLimited(point == Point::AfterCreation ? 1024 * 1024 : 4 * 1024 * 1024);
+            StreamFaults faults =
+                RateLimited(point == Point::AfterCreation ? 1024 * 1024 : 2 * 1024 * 1024);
+            // Block 4 waits, so that the child cannot finish before it is killed.
+            if (request.get_header_value("Range").starts_with("bytes=3145728-")) {
+                faults.firstByteDelayMs = 4000;
+            }
+            return faults;
         });
         {
             testing::ChildProcess child({ENGINE_SURVIVE_CHILD, server_.Url(name, size), final,
@@ -280,7 +294,13 @@ TEST_F(EngineSurvive, AFileChangedOnTheServerIsFetchedWholeOrFailsNeverMixed) {
         const std::string address = server_.Url("v1", size);
         server_.SetStreamName(nullptr);
         server_.SetReplyEditor(nullptr);
-        server_.SetFaults([](const httplib::Request&) { return RateLimited(4 * 1024 * 1024); });
+        server_.SetFaults([](const httplib::Request& request) {
+            StreamFaults faults = RateLimited(2 * 1024 * 1024);
+            if (request.get_header_value("Range").starts_with("bytes=3145728-")) {
+                faults.firstByteDelayMs = 3000;  // unfinished when the engine goes
+            }
+            return faults;
+        });
         {
             EngineOptions options;
             options.controlSaveIntervalMs = 50;
