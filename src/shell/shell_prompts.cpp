@@ -35,6 +35,18 @@ QString Caption(const QString& title) {
     return title.isEmpty() ? QStringLiteral("信息：") : title;
 }
 
+// Puts the box over the middle of its owner. Left to itself, Qt guesses the size of window
+// decorations it cannot see (the main window has none) and places the box higher and further
+// left than the middle.
+void CentreOverOwner(QMessageBox& box) {
+    QWidget* owner = box.parentWidget();
+    if (owner == nullptr) {
+        return;
+    }
+    box.adjustSize();
+    box.move(owner->window()->frameGeometry().center() - box.rect().center());
+}
+
 }  // namespace
 
 UserPrompts ShellPrompts() {
@@ -42,6 +54,7 @@ UserPrompts ShellPrompts() {
     prompts.tell = [](const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Information, Caption(title), text, QMessageBox::Ok,
                         ActiveOwner());
+        CentreOverOwner(box);
         box.exec();
     };
     prompts.ask = [](const QString& title, const QString& text) {
@@ -49,6 +62,7 @@ UserPrompts ShellPrompts() {
             title == QStringLiteral("提示") ? QMessageBox::Information : QMessageBox::Question;
         QMessageBox box(icon, Caption(title), text, QMessageBox::Yes | QMessageBox::No,
                         ActiveOwner());
+        CentreOverOwner(box);
         return box.exec() == QMessageBox::Yes;
     };
     return prompts;

@@ -169,6 +169,15 @@ TEST_F(DialogInput, AboutLinkTakesClicksOnItsWords) {
     EXPECT_EQ(desktop_.opened.front(), QUrl("http://site.example/"));
 }
 
+// The middle of what a check box or radio button shows (its mark and its text), which is where
+// a user clicks it; the rest of its rectangle is empty and takes no click.
+QPoint ShownMiddle(QAbstractButton* button, QStyle::SubElement clickRect) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(clickRect, &option, button).center();
+}
+
 std::string StoredSetting(const TempFolder& folder, const std::string& key) {
     std::ifstream file(folder.Path() / "data" / "musicsetting.ini", std::ios::binary);
     std::stringstream text;
@@ -215,7 +224,8 @@ TEST_F(DialogInput, SettingsWindowTakesClicksAndEnter) {
         folderDialogs = 1 - static_cast<int>(desktop_.folders.size());
         EXPECT_EQ(f.编辑框_歌曲保存目录->text(), picked);
 
-        EXPECT_TRUE(Click(f.单选框_命名_5));
+        EXPECT_TRUE(Click(f.单选框_命名_5, Qt::LeftButton,
+                          ShownMiddle(f.单选框_命名_5, QStyle::SE_RadioButtonClickRect)));
         EXPECT_TRUE(f.单选框_命名_5->isChecked());
         EXPECT_TRUE(Click(naming));
         QMenu* menu = dialog->NamingMenu();
@@ -228,14 +238,26 @@ TEST_F(DialogInput, SettingsWindowTakesClicksAndEnter) {
         EXPECT_TRUE(
             Click(menu, Qt::LeftButton, menu->actionGeometry(menu->actions().at(1)).center()));
         EXPECT_EQ(f.编辑框_自定义类型->text(), QStringLiteral("%歌曲名%"));
-        EXPECT_TRUE(Click(f.单选框_命名_2));
-        EXPECT_TRUE(f.单选框_命名_2->isChecked());
-        const bool lyrics = f.选择框_开启歌词菜单->isChecked();
-        EXPECT_TRUE(Click(f.选择框_开启歌词菜单));
-        EXPECT_NE(f.选择框_开启歌词菜单->isChecked(), lyrics);
+        for (QRadioButton* choice :
+             {f.单选框_命名_1, f.单选框_命名_3, f.单选框_命名_4, f.单选框_命名_2}) {
+            EXPECT_TRUE(Click(choice, Qt::LeftButton,
+                              ShownMiddle(choice, QStyle::SE_RadioButtonClickRect)));
+            EXPECT_TRUE(choice->isChecked()) << choice->objectName().toStdString();
+        }
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+            const bool before = box->isChecked();
+            EXPECT_TRUE(Click(box, Qt::LeftButton, ShownMiddle(box, QStyle::SE_CheckBoxClickRect)));
+            EXPECT_NE(box->isChecked(), before) << box->objectName().toStdString();
+        }
+        EXPECT_TRUE(Click(f.编辑框_同时下载任务));
+        PressKey(Qt::Key_A, Qt::ControlModifier);
+        PressKey(Qt::Key_2);
+        EXPECT_TRUE(Click(f.按钮_保存));
+        EXPECT_EQ(StoredSetting(folder_, "downnum"), "2");
+        EXPECT_TRUE(dialog->isVisible()) << "应用 stores and stays open";
 
         EXPECT_TRUE(Click(f.编辑框_下载线程数量));
-        f.编辑框_下载线程数量->selectAll();
+        PressKey(Qt::Key_A, Qt::ControlModifier);
         PressKey(Qt::Key_5);
         desktop_.folders = {picked};
         PressKey(Qt::Key_Return);

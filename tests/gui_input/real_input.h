@@ -101,7 +101,7 @@ inline ::testing::AssertionResult Hover(QWidget* target,
 }
 
 // A key pressed and released where the keyboard focus is.
-inline void PressKey(Qt::Key key) {
+inline void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QWidget* focus = QApplication::focusWidget();
     QWidget* active = QApplication::activePopupWidget() != nullptr
                           ? QApplication::activePopupWidget()
@@ -109,7 +109,7 @@ inline void PressKey(Qt::Key key) {
     QWindow* window = focus != nullptr ? focus->window()->windowHandle()
                                        : (active != nullptr ? active->windowHandle() : nullptr);
     if (window != nullptr) {
-        QTest::keyClick(window, key);
+        QTest::keyClick(window, key, modifiers);
     }
     QApplication::processEvents();
 }
