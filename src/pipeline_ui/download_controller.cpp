@@ -142,11 +142,14 @@ void DownloadController::StartBatch(const ListModel& list, const std::vector<int
     auto batch = std::make_shared<BatchDownload>(songs, quality);
     const AccountRecord account = state_.account.Get();
     const MusicSettings settings = state_.settings.Get();
+    ++batchesResolving_;
     const auto finish = [this, batch] {
+        --batchesResolving_;
         if (!batch->Report().Empty()) {
             prompts_.tell(QStringLiteral("提示"), ToQString(batch->Report().SummaryText()));
         }
         emit batchFinished();
+        CheckListEmptied();
     };
     if (batch->Done()) {
         finish();
@@ -211,6 +214,9 @@ void DownloadController::FolderChanged() {
 }
 
 void DownloadController::CheckListEmptied() {
+    if (batchesResolving_ > 0) {
+        return;  // the list may empty before a batch's last rows arrive: not its end yet
+    }
     if (const auto ended = queue_.TakeListEmptied()) {
         const QString text =
             QStringLiteral("下载完成%1首，失败%2首").arg(ended->finished).arg(ended->failed);

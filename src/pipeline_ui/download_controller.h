@@ -96,6 +96,7 @@ private:
     LocalLibrary library_;
     TransferRates rates_;
     QThreadPool keyRequests_;  // a batch's requests, a few at a time
+    int batchesResolving_ = 0;
     QTimer timer_;
     // Set by engine threads when a task ends, cleared when the UI thread settles the queue; shared
     // with the listener, which may outlive this object by one call.

@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <time.h>
@@ -30,6 +32,7 @@
 #include "pipeline_ui/progress_delegate.h"
 #include "platform/paths.h"
 #include "qt_common/qt_text.h"
+#include "shell/main_menu_window.h"
 #include "shell/main_window.h"
 #include "shell/program.h"
 #include "shell/song_menu_window.h"
@@ -133,7 +136,8 @@ protected:
         QObject::connect(&boxWatch_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 messages_ << box->text();
-                box->done(QMessageBox::Ok);
+                box->done(box->button(QMessageBox::Yes) != nullptr ? QMessageBox::Yes
+                                                                   : QMessageBox::Ok);
             }
         });
         boxWatch_.start(100);
@@ -267,6 +271,43 @@ TEST_F(EndToEndBatch, FiveSearchRowsInFlacFallBackAsOffered) {
         // The end of the batch in the status bar.
         EXPECT_TRUE(WaitFor(
             [&] { return window.StatusText(0) == QStringLiteral("下载完成4首，失败0首"); }, 3000));
+
+        // Shift extends the choice over a range, Ctrl+A chooses every row.
+        ASSERT_TRUE(ClickRow(results, 0, 1));
+        ASSERT_TRUE(ClickRow(results, 3, 1, Qt::LeftButton, Qt::ShiftModifier));
+        EXPECT_EQ(results->selectionModel()->selectedRows().size(), 4);
+        QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(results->selectionModel()->selectedRows().size(), results->model()->rowCount());
+
+        // One song alone, whose server answers with the wrong part of the file: the row fails,
+        // its tooltip says why, and deleting it ends the list with one failure.
+        const std::string broken = "M500" + catalogue[0].mid + ".mp3";
+        vesk_sim::StreamFaults wrongPart;
+        wrongPart.wrongContentRange = true;
+        Sim().SetStreamFaults(broken, wrongPart);
+        ASSERT_TRUE(ClickRow(results, rows[0], 1));
+        ASSERT_TRUE(ClickRow(results, rows[0], 1, Qt::RightButton));
+        ASSERT_NO_FATAL_FAILURE(ChooseInSongMenu(window, window.SongMenu()->Form().标签4));
+        QTreeView* list = f.超级列表框_下载列表;
+        ASSERT_TRUE(Click(f.标签_本地和下载));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return list->model()->rowCount() == 1 &&
+                       Cell(list, 0, 2) == QStringLiteral("下载失败");
+            },
+            60000));
+        const QPoint onRow = list->visualRect(list->model()->index(0, 4)).center();
+        QHelpEvent help(QEvent::ToolTip, onRow, list->viewport()->mapToGlobal(onRow));
+        QApplication::sendEvent(list->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("下载失败：服务器的回复不是这个文件"));
+        ASSERT_TRUE(ClickRow(list, 0, 1, Qt::RightButton));
+        QMenu* menu = window.MainMenu()->DownloadMenu();
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }, 5000));
+        ASSERT_TRUE(
+            ClickAt(menu, menu->actionGeometry(window.MainMenu()->DeleteTaskAction()).center()));
+        EXPECT_TRUE(WaitFor(
+            [&] { return window.StatusText(0) == QStringLiteral("下载完成0首，失败1首"); }, 5000));
+        EXPECT_TRUE(messages_.contains(QStringLiteral("确定删除本下载任务吗？")));
     });
 }
 
