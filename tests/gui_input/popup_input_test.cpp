@@ -60,6 +60,13 @@ protected:
                           const std::vector<QLabel*>& pictures, const char* picture) {
         const QImage shown = Shown(menu);
         SavePicture(shown, picture);
+        // The menu's own background, down its left edge beside every item, is painted in the
+        // items' colour: nothing unpainted shows through.
+        int unpainted = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            unpainted += QColor(shown.pixel(1, y)) != PopupWindow::kItemColor;
+        }
+        EXPECT_EQ(unpainted, 0) << picture << ": rows of the left edge not painted white";
         for (QLabel* label : labels) {
             const std::string name = label->text().trimmed().toStdString();
             const QRect visible =
