@@ -157,6 +157,23 @@ TEST_F(MainWindowInput, EveryPageAndTabIsReachedInEitherOrder) {
     }
 }
 
+// The tabs of 本地和下载 also switch from the keyboard: Tab reaches them, the arrow keys move
+// between them, and the page follows.
+TEST_F(MainWindowInput, TabsSwitchFromTheKeyboard) {
+    ShowPage(2);
+    ShowTab(1);
+    QTabBar* tabs = Tabs();
+    for (int press = 0; press < 40 && QApplication::focusWidget() != tabs; ++press) {
+        PressKey(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), tabs) << "Tab never reaches the tabs";
+    PressKey(Qt::Key_Left);
+    EXPECT_EQ(F().选择夹2->currentIndex(), 0);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(F().选择夹2->currentIndex(), 1);
+    ShowTab(0);
+}
+
 // The side bar's avatar, the status bar, the title strip and its three buttons take the mouse.
 TEST_F(MainWindowInput, TitleStripStatusBarAndAvatarTakeClicks) {
     QSignalSpy avatar(window_.get(), &MainWindow::avatarClicked);
