@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev qt6-translations-l10n
-    libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libtag1-dev
+    libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libtag1-dev libpsl-dev publicsuffix
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
 )

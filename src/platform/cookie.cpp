@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/public_suffix.h"
+
 namespace corvane {
 namespace {
 
@@ -39,6 +41,11 @@ bool HasControlCharacter(std::string_view text) {
 }
 
 constexpr int64_t kLongestMaxAge = 400LL * 86400;  // as browsers cap it
+
+bool IsTooLarge(const Cookie& cookie) {
+    return cookie.name.size() + cookie.value.size() > kLargestCookieBytes ||
+           cookie.domain.size() > kLargestCookieBytes || cookie.path.size() > kLargestCookieBytes;
+}
 
 bool IsIpAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos) {
@@ -266,6 +273,14 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
                 if (!DomainMatches(url.host, domain) || HasControlCharacter(domain)) {
                     return std::nullopt;
                 }
+                if (!IsIpAddress(domain) && IsPublicSuffix(domain)) {
+                    // "Domain=com" would reach every site under it. Only the host itself may
+                    // name its own suffix, and then the cookie stays with that host.
+                    if (domain != url.host) {
+                        return std::nullopt;
+                    }
+                    continue;
+                }
                 cookie.domain = std::move(domain);
                 cookie.hostOnly = false;
             }
@@ -278,6 +293,10 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
         } else if (key == "httponly") {
             cookie.httpOnly = true;
         }
+    }
+    // A Secure cookie comes only from a secure reply, or plain HTTP could plant one.
+    if ((cookie.secure && !url.secure) || IsTooLarge(cookie)) {
+        return std::nullopt;
     }
     if (maxAgeExpiry) {
         cookie.expires = *maxAgeExpiry;
@@ -292,7 +311,15 @@ bool IsStorableCookie(const Cookie& cookie) {
     return !(cookie.name.empty() && cookie.value.empty()) && !cookie.domain.empty() &&
            cookie.path.starts_with('/') && !HasControlCharacter(cookie.name) &&
            !HasControlCharacter(cookie.value) && !HasControlCharacter(cookie.domain) &&
-           !HasControlCharacter(cookie.path) && cookie.domain.find(' ') == std::string::npos;
+           !HasControlCharacter(cookie.path) && cookie.domain.find(' ') == std::string::npos &&
+           !IsTooLarge(cookie);
+}
+
+bool ShadowsSecureCookie(const Cookie& stored, const Cookie& incoming) {
+    return stored.secure && stored.name == incoming.name &&
+           (DomainMatches(stored.domain, incoming.domain) ||
+            DomainMatches(incoming.domain, stored.domain)) &&
+           PathMatches(incoming.path, stored.path);
 }
 
 bool CookieMatches(const Cookie& cookie, const CookieUrl& url) {

@@ -9,6 +9,9 @@
 // the address that set it, and matching a stored cookie against an address.
 namespace corvane {
 
+// The largest name and value together, as browsers allow them.
+inline constexpr size_t kLargestCookieBytes = 4096;
+
 struct Cookie {
     std::string name;
     std::string value;
@@ -34,14 +37,21 @@ struct CookieUrl {
 [[nodiscard]] std::optional<int64_t> ParseCookieDate(std::string_view text);
 
 // The cookie of one Set-Cookie value ("name=value; attributes") sent by url at time now.
-// Nothing when the value is unusable or names a Domain the address does not belong to.
+// Nothing when the value is unusable, larger than kLargestCookieBytes, Secure from a plain
+// address, or names a Domain the address does not belong to or a public suffix ("com"; the
+// host's own suffix keeps the cookie with the host).
 // An expiry in the past is kept as such: storing that cookie deletes it.
 [[nodiscard]] std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl& url,
                                                    int64_t now);
 
 // Whether a cookie made elsewhere (the login browser) can be stored: a name or value, a domain,
-// a path from "/", and no control characters anywhere.
+// a path from "/", no control characters anywhere, and not larger than kLargestCookieBytes.
 [[nodiscard]] bool IsStorableCookie(const Cookie& cookie);
+
+// Whether a cookie set by a plain reply must leave the stored one alone: the stored one is
+// Secure, has the same name, one domain lies within the other, and the incoming path lies
+// within the stored one.
+[[nodiscard]] bool ShadowsSecureCookie(const Cookie& stored, const Cookie& incoming);
 
 // Whether the cookie goes with a request to url, HttpOnly ones included.
 [[nodiscard]] bool CookieMatches(const Cookie& cookie, const CookieUrl& url);

@@ -167,13 +167,14 @@ bool CookieStore::SetCookie(std::string_view url, std::string_view name, std::st
     if (!cookie) {
         return false;
     }
+    bool stored = false;
     {
         std::lock_guard lock(mutex_);
-        InsertLocked(*cookie, now);
+        stored = InsertLocked(*cookie, now, parsed->secure);
         SaveLocked();
     }
     ReportSaveFailure();
-    return true;
+    return stored;
 }
 
 void CookieStore::StoreFromHeaders(std::string_view url, std::string_view headerBlock) {
@@ -204,7 +205,7 @@ void CookieStore::StoreFromHeaders(std::string_view url, std::string_view header
     {
         std::lock_guard lock(mutex_);
         for (const Cookie& cookie : received) {
-            InsertLocked(cookie, now);
+            (void)InsertLocked(cookie, now, parsed->secure);
         }
         SaveLocked();
     }
@@ -218,14 +219,20 @@ bool CookieStore::Insert(const Cookie& cookie) {
     const int64_t now = Now();
     {
         std::lock_guard lock(mutex_);
-        InsertLocked(cookie, now);
+        (void)InsertLocked(cookie, now, true);  // the browser applied the same rules already
         SaveLocked();
     }
     ReportSaveFailure();
     return true;
 }
 
-void CookieStore::InsertLocked(const Cookie& cookie, int64_t now) {
+bool CookieStore::InsertLocked(const Cookie& cookie, int64_t now, bool fromSecureSource) {
+    if (!fromSecureSource && !cookie.secure &&
+        std::any_of(cookies_.begin(), cookies_.end(), [&](const Cookie& stored) {
+            return !IsExpired(stored, now) && ShadowsSecureCookie(stored, cookie);
+        })) {
+        return false;  // plain HTTP neither replaces nor deletes a Secure cookie
+    }
     auto same = std::find_if(cookies_.begin(), cookies_.end(), [&](const Cookie& stored) {
         return stored.name == cookie.name && stored.domain == cookie.domain &&
                stored.path == cookie.path;
@@ -234,11 +241,29 @@ void CookieStore::InsertLocked(const Cookie& cookie, int64_t now) {
         if (same != cookies_.end()) {
             cookies_.erase(same);
         }
-    } else if (same != cookies_.end()) {
-        *same = cookie;
-    } else {
-        cookies_.push_back(cookie);
+        return true;
     }
+    if (same != cookies_.end()) {
+        *same = cookie;
+        return true;
+    }
+    cookies_.push_back(cookie);
+    // Bounded like a browser's store: the domain's oldest cookies make room first, so one site
+    // cannot push out the others', then the oldest of all. Expired ones go before either.
+    const auto sameDomain = [&](const Cookie& stored) { return stored.domain == cookie.domain; };
+    if (static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), sameDomain)) >
+            kMostCookiesPerDomain ||
+        cookies_.size() > kMostCookies) {
+        std::erase_if(cookies_, [&](const Cookie& stored) { return IsExpired(stored, now); });
+    }
+    while (static_cast<size_t>(std::count_if(cookies_.begin(), cookies_.end(), sameDomain)) >
+           kMostCookiesPerDomain) {
+        cookies_.erase(std::find_if(cookies_.begin(), cookies_.end(), sameDomain));
+    }
+    while (cookies_.size() > kMostCookies) {
+        cookies_.erase(cookies_.begin());
+    }
+    return true;
 }
 
 std::vector<Cookie> CookieStore::AllCookies() const {
@@ -268,7 +293,7 @@ void CookieStore::LoadLocked() {
     }
     const int64_t now = Now();
     for (const Cookie& cookie : ParseCookieFile(*text)) {
-        InsertLocked(cookie, now);
+        (void)InsertLocked(cookie, now, true);
     }
 }
 

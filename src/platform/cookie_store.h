@@ -16,6 +16,10 @@ namespace corvane {
 // download engine. Persistent cookies are kept in a Netscape cookie file that is replaced
 // atomically after every change; session cookies live only as long as the store. All methods
 // may be called from any thread.
+// The most cookies kept for one domain and in all, as browsers bound their stores.
+inline constexpr size_t kMostCookiesPerDomain = 180;
+inline constexpr size_t kMostCookies = 3000;
+
 class CookieStore {
 public:
     using Clock = std::function<int64_t()>;  // seconds since 1970
@@ -35,15 +39,17 @@ public:
     [[nodiscard]] std::string CookieTextFor(std::string_view url, bool includeHttpOnly) const;
 
     // Sets a cookie as if url had sent "Set-Cookie: name=data" (name may be empty, data may carry
-    // attributes). An expiry in the past deletes the cookie. False when url or data is unusable
-    // or names a foreign domain.
+    // attributes). An expiry in the past deletes the cookie. False when url or data is unusable,
+    // names a foreign domain or a public suffix, or would replace a Secure cookie over plain HTTP.
     bool SetCookie(std::string_view url, std::string_view name, std::string_view data);
 
     // Stores the cookies of every Set-Cookie line (any letter case) of a reply's header block.
     void StoreFromHeaders(std::string_view url, std::string_view headerBlock);
 
     // Adds, replaces (same name, domain and path) or, when expired, removes one cookie. False,
-    // and nothing stored, when the cookie is not storable (IsStorableCookie).
+    // and nothing stored, when the cookie is not storable (IsStorableCookie). Cookies set by a
+    // plain http reply never replace or delete a Secure one (ShadowsSecureCookie); past
+    // kMostCookiesPerDomain or kMostCookies the oldest make room.
     bool Insert(const Cookie& cookie);
 
     // Every live cookie, in the order they were first stored.
@@ -59,7 +65,9 @@ public:
 private:
     [[nodiscard]] int64_t Now() const;
     [[nodiscard]] bool IsExpired(const Cookie& cookie, int64_t now) const;
-    void InsertLocked(const Cookie& cookie, int64_t now);
+    // fromSecureSource: the cookie came from an https reply, the browser or the file. False when
+    // the cookie was refused.
+    bool InsertLocked(const Cookie& cookie, int64_t now, bool fromSecureSource);
     void LoadLocked();
     void SaveLocked();
     // Tells the failure of the last save, once; called without the lock held.

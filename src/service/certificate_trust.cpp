@@ -56,6 +56,11 @@ bool ChainTrustedByCaFile(const std::vector<std::string>& derChain,
         X509_STORE_CTX_init(context.get(), store.get(), leaf.get(), intermediates.get()) != 1) {
         return false;
     }
+    // The certificate must be one for a TLS server: a client or code-signing certificate of the
+    // same authority proves nothing about a server.
+    if (X509_STORE_CTX_set_purpose(context.get(), X509_PURPOSE_SSL_SERVER) != 1) {
+        return false;
+    }
     X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
     const std::string hostText(host);
     // An address must match an IP entry of the certificate, a name a DNS entry.

@@ -61,7 +61,7 @@ TEST(EngineHttps, TheServerIsTrustedOnlyThroughTheExtraCaFile) {
     EXPECT_EQ(untrusting.CreateTask(server.Url("tls", size), refused, 2, nullptr, true), -1);
 
     EngineOptions options;
-    options.extraCaFile = InternalPath(caFile);
+    options.extraCaFile = caFile.string();
     MultiTaskDownloader trusting(options);
     std::string destination = InternalPath(folder.Path() / "tls.flac");
     testing::DownloadProbe probe;

@@ -191,7 +191,7 @@ TEST(CookieStorePersistence, PersistentCookiesSurviveARestartSessionOnesDoNot) {
     {
         CookieStore store(file, FixedClock());
         ASSERT_TRUE(store.SetCookie("http://h.example/", "uin", "o0012345; max-age=3600"));
-        ASSERT_TRUE(store.SetCookie("http://h.example/", "skey",
+        ASSERT_TRUE(store.SetCookie("https://h.example/", "skey",
                                     "@k; max-age=3600; HttpOnly; secure; domain=h.example"));
         ASSERT_TRUE(store.SetCookie("http://h.example/", "session", "1"));
         EXPECT_TRUE(store.LastSaveSucceeded());

@@ -108,7 +108,7 @@ HttpSession::HttpSession(const EngineOptions& options) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     if (!options.extraCaFile.empty()) {
-        extraCaFile_ = NativePath(options.extraCaFile).string();
+        extraCaFile_ = options.extraCaFile;  // already a native path, as the transport takes it
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile_);
     }
