@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
@@ -68,7 +69,7 @@ int RowOfMid(QTreeView* view, const std::string& mid) {
 // The largest number of download rows that read "正在下载" at one time, looked at often.
 class RunningWatch {
 public:
-    explicit RunningWatch(QTreeView* downloads) {
+    explicit RunningWatch(QTreeView* downloads, int everyMs = 20) {
         QObject::connect(&timer_, &QTimer::timeout, [this, downloads] {
             int running = 0;
             for (int row = 0; row < downloads->model()->rowCount(); ++row) {
@@ -76,7 +77,7 @@ public:
             }
             most_ = std::max(most_, running);
         });
-        timer_.start(20);
+        timer_.start(everyMs);
     }
     [[nodiscard]] int Most() const { return most_; }
 
@@ -268,9 +269,11 @@ TEST_F(EndToEndBatch, FiveSearchRowsInFlacFallBackAsOffered) {
                       vesk_sim::StreamSha256(stream, Sim().StreamSize()))
                 << stream;
         }
-        // The end of the batch in the status bar.
+        // The end of the batch in the status bar; without a system tray nothing else is shown.
         EXPECT_TRUE(WaitFor(
             [&] { return window.StatusText(0) == QStringLiteral("下载完成4首，失败0首"); }, 3000));
+        ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+        EXPECT_TRUE(window.findChildren<QSystemTrayIcon*>().isEmpty());
 
         // Shift extends the choice over a range, Ctrl+A chooses every row.
         ASSERT_TRUE(ClickRow(results, 0, 1));
@@ -353,6 +356,7 @@ TEST_F(EndToEndBatch, WholePlaylistOf1100SongsResolvesWithoutStallingTheWindow) 
                                  firstRows << Cell(f.超级列表框_下载列表, first, 1);
                              }
                          });
+        RunningWatch running(f.超级列表框_下载列表, 250);  // seldom: a long list to count
         StallWatch stalls;
         ASSERT_NO_FATAL_FAILURE(ChooseInSongMenu(window, window.SongMenu()->Form().标签4));  // 128K
         QTreeView* list = f.超级列表框_下载列表;
@@ -433,6 +437,7 @@ TEST_F(EndToEndBatch, WholePlaylistOf1100SongsResolvesWithoutStallingTheWindow) 
                       vesk_sim::StreamSha256(stream, Sim().StreamSize()))
                 << row;
         }
+        EXPECT_LE(running.Most(), 3);  // downnum, through the whole list
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             EXPECT_EQ(Cell(list, row, 2), QStringLiteral("已暂停"));
         }
