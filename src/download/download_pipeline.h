@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/music_settings.h"
 #include "app/service_hosts.h"
@@ -13,6 +16,8 @@ namespace corvane {
 
 class CookieStore;
 class MultiTaskDownloader;
+struct TaskSetup;
+struct UnfinishedDownload;
 
 // One menu choice: the song as its list row shows it, and the account values of the moment.
 struct SongDownloadRequest {
@@ -30,6 +35,37 @@ struct SongDownloadOutcome {
     std::string name;  // shown in the download list
     std::string path;  // where the file is written
 };
+
+// A download found unfinished in the save folder at start-up, made a paused task again: the row
+// it comes back as.
+struct RestoredDownload {
+    int taskNumber = -1;
+    std::string name;
+    std::string_view state;  // "等待下载", "已暂停" or "下载失败"
+    int64_t total = 0;       // the file's size, when known
+    int64_t downloaded = 0;  // bytes already written
+};
+
+// Notes kept beside a partial download, to make its row and a fresh address again later.
+inline constexpr std::string_view kNoteMid = "mid";
+inline constexpr std::string_view kNoteQuality = "quality";
+// The tags to write once it is whole, when it has any.
+inline constexpr std::string_view kNoteTitle = "title";
+inline constexpr std::string_view kNoteSinger = "singer";
+inline constexpr std::string_view kNoteAlbum = "album";
+// The state its row showed: "running", "waiting", "paused" or "failed".
+inline constexpr std::string_view kNoteRow = "row";
+[[nodiscard]] std::string RowNoteOfState(std::string_view state);
+
+// The state the row of an unfinished download comes back in: one that was running or waiting
+// waits for its turn, a paused one stays paused, a failed one shows failed.
+[[nodiscard]] std::string_view RestoredRowState(const UnfinishedDownload& download);
+
+// A fresh stream address for a song: the key request with the sign-in of the moment (the sign-in
+// cookies the store holds for the key host, which the request sends), then the stream address.
+// Empty when no key can be had. Safe on any thread.
+[[nodiscard]] std::string ResolveFreshAddress(CookieStore& cookies, const ServiceHosts& hosts,
+                                              const SongSource& song);
 
 // From a quality choice to a running (or waiting) engine task: song key, stream address, file
 // name, save path and task creation. Runs on a request thread; several may run at once.
@@ -54,16 +90,24 @@ public:
                                                         const MusicSettings& settings);
 
     // Makes a failed task anew on its path, running, from a freshly resolved address (the old
-    // one when no key can be had now: song keys expire). The path stays claimed throughout.
-    // The new task number, or -1 when that fails.
-    [[nodiscard]] int RestartTask(int oldTaskNumber, int threadCount, const std::string& uin,
-                                  const std::string& g_tk);
+    // one when no key can be had now: song keys expire). Its partial download goes on where it
+    // stopped. The path stays claimed throughout. The new task number, or -1 when that fails.
+    [[nodiscard]] int RestartTask(int oldTaskNumber, int threadCount);
+
+    // Makes every unfinished download of the save folder a paused task again, recorded, in the
+    // order of their final paths; those that cannot be reopened are left on disk.
+    [[nodiscard]] std::vector<RestoredDownload> ReopenUnfinished(const std::string& folder,
+                                                                 int threadCount);
 
 private:
+    // What every task is created with: reports into the table, the song's notes and a fresh
+    // address through the key request when the server refuses the stored one.
+    [[nodiscard]] TaskSetup SetupFor(const SongSource& song, const std::optional<SongTags>& tags,
+                                     const std::string& name);
     // Creates the engine task paused, records it, then starts it when asked, so that no report
     // of the task can arrive before its record exists.
     [[nodiscard]] int CreateRecordedTask(const std::string& address, const std::string& path,
-                                         const SongSource& song,
+                                         const std::string& name, const SongSource& song,
                                          const std::optional<SongTags>& tags, int threadCount,
                                          bool start);
 

@@ -69,6 +69,17 @@ bool DownloadQueue::AddCreatedTask(int taskNumber, std::string_view name, int do
     return startNow;
 }
 
+void DownloadQueue::AddRestoredRow(int taskNumber, std::string_view name, std::string_view state,
+                                   int64_t total, int64_t downloaded) {
+    AddTaskRow(taskNumber, name, false);
+    const int row = list_.RowCount() - 1;
+    if (total > 0) {
+        list_.SetCell(row, kSizeColumn, SizeCellText(total));
+        list_.SetCell(row, kProgressColumn, ProgressCellText(downloaded, total));
+    }
+    SetState(row, state);
+}
+
 std::string DownloadQueue::StatusText() const {
     return "下载状态：当前下载任务" + std::to_string(list_.RowCount());
 }
@@ -89,9 +100,10 @@ int DownloadQueue::RowOfTask(int taskNumber) const {
 void DownloadQueue::StartRow(int row) {
     const int taskNumber = TaskOfRow(row);
     const DownloadTask* task = table_.Find(taskNumber);
-    const bool failed = list_.Cell(row, kStateColumn) == kStateFailed ||
-                        (task != nullptr && task->ended.load(std::memory_order_acquire) &&
-                         task->status.load() == -1);
+    // A failed row whose task still lives (one restored at start-up) is resumed; one whose
+    // task ended failed is made anew.
+    const bool failed =
+        task != nullptr && task->ended.load(std::memory_order_acquire) && task->status.load() == -1;
     if (restarting_.contains(taskNumber)) {
         // Already being made anew; its new number is on the way.
     } else if (failed) {

@@ -12,11 +12,13 @@
 
 namespace corvane {
 
-// State texts of the download list.
-inline constexpr std::string_view kStateRunning = "正在下载";
-inline constexpr std::string_view kStateWaiting = "等待下载";
-inline constexpr std::string_view kStatePaused = "已暂停";
-inline constexpr std::string_view kStateFailed = "下载失败";
+// State texts of the download list, in the code page of the file that includes this: each file
+// keeps its own copy (not inline), since the core's files hold internal text and the window's
+// UTF-8, and one shared copy would give one of them the other's bytes.
+constexpr std::string_view kStateRunning = "正在下载";
+constexpr std::string_view kStateWaiting = "等待下载";
+constexpr std::string_view kStatePaused = "已暂停";
+constexpr std::string_view kStateFailed = "下载失败";
 
 // What the download list asks of the engine.
 class TaskControl {
@@ -57,6 +59,11 @@ public:
     // The same for a row of a batch, which takes its turn: it starts now only when no row waits
     // ahead of it, so that a list is downloaded in its order.
     bool AddBatchTask(int taskNumber, std::string_view name, int downnum);
+    // The row of a download found unfinished at start-up, its task paused: a waiting row is
+    // started by the tick within downnum, a paused one by the user, a failed one by "开始下载".
+    // It shows the size and progress it had reached.
+    void AddRestoredRow(int taskNumber, std::string_view name, std::string_view state,
+                        int64_t total, int64_t downloaded);
 
     // The status-bar text of the download count, "下载状态：当前下载任务" and the row count.
     [[nodiscard]] std::string StatusText() const;

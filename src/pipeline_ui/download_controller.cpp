@@ -285,6 +285,15 @@ void DownloadController::ScanLibrary() {
     }
 }
 
+void DownloadController::RestoreUnfinished() {
+    const MusicSettings settings = state_.settings.Get();
+    for (const RestoredDownload& restored :
+         pipeline_.ReopenUnfinished(settings.setdir, settings.downth)) {
+        queue_.AddRestoredRow(restored.taskNumber, restored.name, restored.state, restored.total,
+                              restored.downloaded);
+    }
+}
+
 void DownloadController::ResumeTask(int taskNumber) {
     engine_.ResumeTask(taskNumber);
 }
@@ -294,14 +303,21 @@ void DownloadController::PauseTask(int taskNumber) {
 }
 
 void DownloadController::DiscardTask(int taskNumber) {
-    engine_.StopTask(taskNumber);
+    // Connections, the file and the partial download go; the download does not come back at
+    // the next start.
+    engine_.DiscardTask(taskNumber);
+}
+
+void DownloadController::StateShown(int taskNumber, std::string_view state) {
+    // Kept with the partial download, so that a waiting row comes back waiting and a paused one
+    // paused.
+    engine_.SetTaskNote(taskNumber, std::string(kNoteRow), RowNoteOfState(state));
 }
 
 void DownloadController::RestartTask(int taskNumber) {
     const int threads = state_.settings.Get().downth;
-    const AccountRecord account = state_.account.Get();
-    StartWorker([this, self = QPointer<DownloadController>(this), taskNumber, threads, account] {
-        const int renewed = pipeline_.RestartTask(taskNumber, threads, account.uin, account.g_tk);
+    StartWorker([this, self = QPointer<DownloadController>(this), taskNumber, threads] {
+        const int renewed = pipeline_.RestartTask(taskNumber, threads);
         PostToUi(self, [this, taskNumber, renewed] {
             if (renewed > 0) {
                 queue_.ReplaceTask(taskNumber, renewed);

@@ -56,6 +56,9 @@ public:
     // Rebuilds the completed list from the download folder, and watches that folder from then on
     // for changes made by something other than the program.
     void ScanLibrary();
+    // Brings back, as rows, the downloads left unfinished in the download folder by an earlier
+    // run. Start-up only, once the settings are read.
+    void RestoreUnfinished();
 
 signals:
     // A download request has ended: created (task number) or not (-1).
@@ -78,6 +81,7 @@ private:
     void PauseTask(int taskNumber) override;
     void RestartTask(int taskNumber) override;
     void DiscardTask(int taskNumber) override;
+    void StateShown(int taskNumber, std::string_view state) override;
     // Runs the queue as soon as tasks end; one call covers every task that ended before it.
     void SettleEndedTasks();
     // The files of finished downloads, now in the download folder, show in the completed list.

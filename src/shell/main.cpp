@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
     }
     // Leaving ends the program at once: downloads and requests still under way on their threads
     // are not waited for. Every file the program keeps (settings, cookies) is already written
-    // when it changes, and downloaded bytes are with the system.
+    // when it changes; each unfinished download keeps its partial file and control file, and
+    // comes back as a row at the next start.
     return corvane::RunProgram(corvane::ProgramFolder(), {}, [] {
         std::fflush(nullptr);
         std::_Exit(0);

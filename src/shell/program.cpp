@@ -104,8 +104,10 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
         &window);
     QObject::connect(&window, &MainWindow::avatarClicked, &signIn, &SignInFlow::OnAvatarClicked);
 
-    // The created handler, then the pop-up windows' commands that belong to the download area.
+    // The created handler, the downloads an earlier run left unfinished, then the pop-up
+    // windows' commands that belong to the download area.
     window.RunCreatedHandler();
+    downloads.RestoreUnfinished();
     QObject::connect(window.SongMenu(), &SongMenuWindow::qualityChosen, &downloads,
                      &DownloadController::QualityChosen);
     MainMenuWindow* menu = window.MainMenu();

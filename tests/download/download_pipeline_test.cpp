@@ -173,8 +173,7 @@ TEST_F(DownloadPipelineTest, FailedTaskRestartsFromAFreshAddress) {
         return count;
     };
     const int keysBefore = keyRequests();
-    const int renewed =
-        pipeline_->RestartTask(outcome.taskNumber, 3, std::string(vesk_sim::kDemoAccount), "5381");
+    const int renewed = pipeline_->RestartTask(outcome.taskNumber, 3);
     EXPECT_EQ(keyRequests(), keysBefore + 1);  // song keys expire: a new one is asked for
     ASSERT_GT(renewed, outcome.taskNumber);
     EXPECT_EQ(AwaitEnd(renewed).status.load(), 0);

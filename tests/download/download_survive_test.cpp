@@ -1,10 +1,12 @@
 // Downloads and song files that must survive what users do to them: a failed download started
-// again while a new one of the same name runs, and deletes from the completed list after the
-// folder changed or while the list is being rebuilt.
+// again while a new one of the same name runs, a download resumed at the next start after its
+// key expired, and deletes from the completed list after the folder changed or while the list is
+// being rebuilt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "support/file_sha256.h"
 #include "support/simulated_service.h"
 #include "support/temp_folder.h"
+#include "web/text_search.h"
 
 namespace corvane {
 namespace {
@@ -32,7 +35,7 @@ protected:
         options.streamSize = 2 * 1048576 + 4321;
         ASSERT_TRUE(service_.Start(folder_.Path(), options));
         sim_ = service_.sim.get();
-        pipeline_ = std::make_unique<DownloadPipeline>(engine_, table_, cookies_, service_.hosts);
+        pipeline_ = std::make_unique<DownloadPipeline>(*engine_, table_, cookies_, service_.hosts);
         settings_.setdir = InternalPath(folder_.Path());
         settings_.nametype = 2;
         settings_.writetags = false;  // the files are compared with the served bytes
@@ -55,7 +58,7 @@ protected:
         request.g_tk = "5381";
         SongDownloadOutcome outcome = pipeline_->StartSongDownload(request, settings_);
         if (outcome.result == SongDownloadOutcome::Result::Created) {
-            engine_.ResumeTask(outcome.taskNumber);
+            engine_->ResumeTask(outcome.taskNumber);
         }
         return outcome;
     }
@@ -73,7 +76,8 @@ protected:
     vesk_sim::Simulator* sim_ = nullptr;
     CookieStore cookies_;
     DownloadTaskTable table_;
-    MultiTaskDownloader engine_;  // after the table: its threads report into it until they end
+    // After the table: its threads report into it until they end.
+    std::unique_ptr<MultiTaskDownloader> engine_ = std::make_unique<MultiTaskDownloader>();
     std::unique_ptr<DownloadPipeline> pipeline_;
     MusicSettings settings_;
     const vesk_sim::Song* song_ = nullptr;
@@ -90,6 +94,8 @@ TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
     ASSERT_EQ(failed.result, SongDownloadOutcome::Result::Created);
     ASSERT_EQ(AwaitEnd(failed.taskNumber), -1);
 
+    // The failed task's key has expired by now: the restart must ask for a fresh one.
+    sim_->ExpireKeys();
     vesk_sim::StreamFaults slow;
     slow.rateLimitBytesPerSecond = 2 * 1048576;
     sim_->SetStreamFaults(stream, slow);
@@ -98,8 +104,7 @@ TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
     EXPECT_EQ(fresh.name, failed.name + " (2)");
     EXPECT_NE(fresh.path, failed.path);
 
-    const int restarted =
-        pipeline_->RestartTask(failed.taskNumber, 3, std::string(vesk_sim::kDemoAccount), "5381");
+    const int restarted = pipeline_->RestartTask(failed.taskNumber, 3);
     ASSERT_GT(restarted, fresh.taskNumber);
     EXPECT_EQ(table_.Find(restarted)->path, failed.path);
     // While both run, a third download of the name takes a third file.
@@ -114,6 +119,85 @@ TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
     for (const std::string& path : {failed.path, fresh.path, third.path}) {
         EXPECT_EQ(FileSha256(NativePath(path)), expected) << path;
     }
+}
+
+int CountRequests(const vesk_sim::Simulator& sim, std::string_view path) {
+    int count = 0;
+    for (const auto& request : sim.Requests()) {
+        count += request.path == path ? 1 : 0;
+    }
+    return count;
+}
+
+std::string QueryValue(const std::string& target, const std::string& name) {
+    return TextBetween(target + "&", name + "=", "&");
+}
+
+// Bytes asked for with Range requests of a stream, by requests whose key opens it.
+int64_t RangeBytesAsked(const vesk_sim::Simulator& sim, std::string_view mid,
+                        std::string_view stream) {
+    int64_t asked = 0;
+    for (const auto& request : sim.Requests()) {
+        const std::string range = request.Header("Range");
+        long long first = 0;
+        long long last = 0;
+        const bool keyOpens =
+            QueryValue(request.target, "vkey") ==
+            sim.VkeyFor(mid, QueryValue(request.target, "guid"), QueryValue(request.target, "uin"));
+        if (request.path == "/" + std::string(stream) && keyOpens &&
+            std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last) == 2) {
+            asked += last - first + 1;
+        }
+    }
+    return asked;
+}
+
+// A download under way when the program ends is found at the next start, asks only for what it
+// lacks, and gets a fresh key once when the one it was started with has expired.
+TEST_F(RestartBesideNewDownload, ResumesAtTheNextStartWithAFreshKey) {
+    const std::string stream = "F000" + song_->mid + ".flac";
+    vesk_sim::StreamFaults slow;
+    slow.rateLimitBytesPerSecond = 256 * 1024;
+    sim_->SetStreamFaults(stream, slow);
+    settings_.downth = 1;  // one block after the other: the first is whole well before the end
+    const SongDownloadOutcome outcome = Start();
+    ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
+    const DownloadTask* task = table_.Find(outcome.taskNumber);
+    for (int i = 0; i < 400 && task->downloaded.load() < 1048576 + 16384; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GE(task->downloaded.load(), 1048576 + 16384);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // the record catches up
+    ASSERT_FALSE(task->ended.load());
+    // The program ends.
+    pipeline_.reset();
+    engine_.reset();
+    ASSERT_FALSE(std::filesystem::exists(NativePath(outcome.path)));
+
+    sim_->ExpireKeys();
+    sim_->ClearFaults();
+    sim_->ClearRequests();
+    DownloadTaskTable table;
+    MultiTaskDownloader engine;
+    DownloadPipeline pipeline(engine, table, cookies_, service_.hosts);
+    const std::vector<RestoredDownload> restored = pipeline.ReopenUnfinished(settings_.setdir, 3);
+    ASSERT_EQ(restored.size(), 1u);
+    EXPECT_EQ(restored[0].name, outcome.name);
+    EXPECT_EQ(restored[0].state, "等待下载");
+    engine.ResumeTask(restored[0].taskNumber);
+    const DownloadTask* resumed = table.Find(restored[0].taskNumber);
+    ASSERT_NE(resumed, nullptr);
+    for (int i = 0; i < 600 && !resumed->ended.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(resumed->status.load(), 0);
+    EXPECT_EQ(FileSha256(NativePath(outcome.path)),
+              vesk_sim::StreamSha256(stream, sim_->StreamSize()));
+    EXPECT_EQ(CountRequests(*sim_, "/base/fcgi-bin/fcg_music_express_mobile3.fcg"), 1);
+    // The first block is not asked for again; a probe of the file's identity may cost a little.
+    EXPECT_LE(RangeBytesAsked(*sim_, song_->mid, stream),
+              static_cast<int64_t>(sim_->StreamSize()) - 1048576 + 4096);
+    EXPECT_GT(RangeBytesAsked(*sim_, song_->mid, stream), 0);
 }
 
 // The completed list deletes the file its row was listed from, and only that one.

@@ -195,8 +195,18 @@ void Simulator::ClearRequests() {
 
 std::string Simulator::VkeyFor(std::string_view mid, std::string_view guid,
                                std::string_view uin) const {
-    return Sha256Hex(secret_ + "|" + std::string(mid) + "|" + std::string(guid) + "|" +
+    std::string secret;
+    {
+        std::lock_guard lock(mutex_);
+        secret = secret_;
+    }
+    return Sha256Hex(secret + "|" + std::string(mid) + "|" + std::string(guid) + "|" +
                      std::string(uin));
+}
+
+void Simulator::ExpireKeys() {
+    std::lock_guard lock(mutex_);
+    secret_ = RandomText(24);
 }
 
 std::string Simulator::StreamTarget(int quality, std::string_view mid, std::string_view guid,

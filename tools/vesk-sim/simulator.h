@@ -104,6 +104,8 @@ public:
     // ("/M500….mp3?vkey=…") it opens; quality 1 to 4 as the program numbers them.
     [[nodiscard]] std::string VkeyFor(std::string_view mid, std::string_view guid,
                                       std::string_view uin) const;
+    // Every song key given out so far stops opening its stream (403), as keys expire.
+    void ExpireKeys();
     [[nodiscard]] std::string StreamTarget(int quality, std::string_view mid, std::string_view guid,
                                            std::string_view uin) const;
 
@@ -129,7 +131,7 @@ private:
     int httpsPort_ = 0;
     std::filesystem::path caFile_;
     bool ownsCertificateFolder_ = false;
-    std::string secret_;
+    std::string secret_;  // guarded by mutex_: the keys' secret
 
     mutable std::mutex mutex_;
     std::map<std::string, std::string> sessions_;  // skey -> uin
