@@ -6,6 +6,8 @@
 # nginx applies limit_rate per request and lets the first second's worth through at once, so a
 # 1 MiB block request is never slowed by it. The same 64 MiB are therefore also fetched from
 # bench/download/stream_bench_server, which paces every reply from its first byte.
+# Last, bench/download/tag_bench: a 40 MB FLAC of the simulator downloaded by the engine with and
+# without the song-tag step, and the tag step alone (the engine runs above do not tag).
 # Usage: bench/download.sh [runs]   (default 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +30,7 @@ if [[ ! -f $build/build.ninja ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF \
         -DCORVANE_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target engine_download_bench stream_bench_server -j2 >/dev/null
+cmake --build "$build" --target engine_download_bench stream_bench_server tag_bench -j2 >/dev/null
 engine=$build/bin/engine_download_bench
 
 serve=$(mktemp -d /dev/shm/corvane-bench.XXXXXX)
@@ -167,3 +169,5 @@ echo "control file saved every 100 ms / every 2 s, 1 GiB wall ratio: $(ratio \
     "$(median "${results[big,engine_saves]}" 0)" "$engine_wall")"
 echo "download 64MiB throttled 3 threads wall ratio engine/aria2c: $(ratio \
     "$(median "${results[small,engine]}" 0)" "$(median "${results[small,aria2c]}" 0)")"
+echo "== song tags on a 40 MB FLAC ($runs runs each, alternating)"
+"$build/bin/tag_bench" "$out/tags" 40 "$runs"
