@@ -287,8 +287,11 @@ void CookieStore::LoadLocked() {
     if (file_.empty()) {
         return;
     }
-    const std::optional<std::string> text = ReadWholeFile(file_);
+    bool missing = false;
+    const std::optional<std::string> text = ReadWholeFile(file_, &missing);
     if (!text) {
+        // A sign-in that cannot be read now is still the user's: it is never written over.
+        unreadableFile_ = !missing;
         return;
     }
     const int64_t now = Now();
@@ -304,6 +307,11 @@ void CookieStore::SaveLocked() {
     const int64_t now = Now();
     std::erase_if(cookies_, [&](const Cookie& cookie) { return IsExpired(cookie, now); });
     lastSaveFailure_.clear();
+    if (unreadableFile_) {
+        lastSaveSucceeded_ = false;
+        lastSaveFailure_ = "cannot read " + file_.string() + ", so it is not replaced";
+        return;
+    }
     lastSaveSucceeded_ = WriteFileAtomically(file_, FormatCookieFile(cookies_),
                                              FileAccess::kPrivate, &lastSaveFailure_);
 }

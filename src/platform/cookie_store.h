@@ -26,9 +26,10 @@ public:
     using SaveFailure = std::function<void(const std::string& reason)>;
 
     // file: the cookie file, read now and written after each change; empty keeps the store in
-    // memory only. The file holds the sign-in, so it is made the owner's alone (0600, its folder
-    // 0700), now and whenever it is written; temporaries a crashed run left are removed.
-    // clock: the time used for expiry (the system clock when empty).
+    // memory only; a file that exists but cannot be read is left alone and the store keeps its
+    // cookies in memory (the save failure is reported). The file holds the sign-in, so it is made
+    // the owner's alone (0600, its folder 0700), now and whenever it is written; temporaries a
+    // crashed run left are removed. clock: the time used for expiry (the system clock when empty).
     explicit CookieStore(std::filesystem::path file = {}, Clock clock = {});
 
     CookieStore(const CookieStore&) = delete;
@@ -78,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Cookie> cookies_;
     bool lastSaveSucceeded_ = true;
+    bool unreadableFile_ = false;  // the file exists but could not be read at start-up
     std::string lastSaveFailure_;
     SaveFailure reportSaveFailure_;
     bool saveFailureReported_ = false;

@@ -49,6 +49,32 @@ TEST(HardenFiles, CookieFileIsPrivateWhenMadeAndWhenFoundOpen) {
     EXPECT_EQ(reopened.CookieTextFor("http://a.example/", true), "skey=@k");
 }
 
+TEST(HardenFiles, CookieFileThatCannotBeReadIsNeverWrittenOver) {
+    testing::TempFolder folder;
+    const std::filesystem::path file = folder.Path() / "cookies.txt";
+    const std::string before =
+        "# Netscape HTTP Cookie File\na.example\tFALSE\t/\tFALSE\t"
+        "1900000000\tskey\t@kept\n";
+    Write(file, before);
+    ::chmod(file.c_str(), 0);
+    ::chmod(folder.Path().c_str(), 0777);  // the folder itself stays writable
+    std::string reason;
+    bool saved = true;
+    {
+        testing::WithoutRoot unprivileged;
+        ASSERT_TRUE(unprivileged.Effective());
+        CookieStore store(file);
+        store.OnSaveFailure([&](const std::string& why) { reason = why; });
+        ASSERT_TRUE(store.SetCookie("http://a.example/", "uin", "o1; max-age=600"));
+        saved = store.LastSaveSucceeded();
+        EXPECT_EQ(store.CookieTextFor("http://a.example/", true), "uin=o1");
+    }
+    ::chmod(file.c_str(), 0600);
+    EXPECT_FALSE(saved);
+    EXPECT_NE(reason.find("cannot read"), std::string::npos) << reason;
+    EXPECT_EQ(ReadWholeFile(file), before);
+}
+
 TEST(HardenFiles, PlantedLinksAtTemporaryNamesAreNotFollowed) {
     testing::TempFolder folder;
     const std::filesystem::path target = folder.Path() / "cookies.txt";
