@@ -455,5 +455,100 @@ TEST_F(EngineSurvive, AnExpiredAddressIsRefreshedOnceAndTheDownloadGoesOn) {
     }
 }
 
+// The control file follows the task: its state at every change (a stop keeps the one before
+// it), and the caller's notes, so that the next start shows each row as it was.
+TEST_F(EngineSurvive, TheControlFileFollowsTheTaskStateAndNotes) {
+    server_.SetFaults([](const httplib::Request& request) {
+        StreamFaults faults = RateLimited(1024 * 1024);
+        if (request.get_header_value("Range").starts_with("bytes=1048576-")) {
+            faults.firstByteDelayMs = 3000;  // never finishes while the test looks
+        }
+        return faults;
+    });
+    const std::string final = Final("rows.flac");
+    const auto recorded = [&] { return ReadUnfinishedDownload(ControlPathFor(final)); };
+    const auto waitFor = [&](UnfinishedState state) {
+        for (int i = 0; i < 300; ++i) {
+            const auto download = recorded();
+            if (download && download->record.state == state) {
+                return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    };
+    {
+        MultiTaskDownloader engine;
+        TaskSetup setup;
+        setup.start = false;
+        setup.shownName = "Singer - Title";
+        setup.notes = {{"mid", "003x"}, {"quality", "2"}};
+        std::string destination = final;
+        const int number =
+            engine.CreateTask(server_.Url("rows", 3 * BLOCK_SIZE), destination, 1, setup);
+        ASSERT_GT(number, 0);
+        // Written before CreateTask returns.
+        ASSERT_TRUE(recorded().has_value());
+        EXPECT_EQ(recorded()->record.state, UnfinishedState::Paused);
+        EXPECT_EQ(recorded()->record.shownName, "Singer - Title");
+        EXPECT_EQ(recorded()->record.notes.at("quality"), "2");
+
+        engine.ResumeTask(number);
+        EXPECT_TRUE(waitFor(UnfinishedState::Running));
+        engine.SetTaskNote(number, "row", "waiting");
+        engine.PauseTask(number);
+        EXPECT_TRUE(waitFor(UnfinishedState::Paused));
+        EXPECT_EQ(recorded()->record.notes.at("row"), "waiting");
+        engine.StopTask(number);
+    }
+    const auto found = FindUnfinishedDownloads(InternalPath(folder_.Path()));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].record.state, UnfinishedState::Paused);
+    EXPECT_EQ(found[0].record.notes.size(), 3u);
+    EXPECT_TRUE(DiscardUnfinishedDownload(found[0]));
+}
+
+// "Start" on a task that failed in this run reopens it: the blocks it wrote are kept.
+TEST_F(EngineSurvive, AFailedTaskReopensWithTheBlocksItWrote) {
+    std::atomic<bool> refuse{true};
+    server_.SetFaults([&refuse](const httplib::Request& request) {
+        StreamFaults faults;
+        if (refuse && request.get_header_value("Range").starts_with("bytes=2097152-")) {
+            faults.errorStatus = 404;
+        }
+        return faults;
+    });
+    const int64_t size = 4 * BLOCK_SIZE + 7;
+    const std::string final = Final("again.mp3");
+    MultiTaskDownloader engine;
+    DownloadProbe failing;
+    std::string destination = final;
+    const int failed =
+        engine.CreateTask(server_.Url("again", size), destination, 1, failing.Callback(), true);
+    ASSERT_GT(failed, 0);
+    ASSERT_EQ(failing.WaitForFinal().status, -1);
+    EXPECT_EQ(engine.GetTaskFailure(failed), (TaskFailure{TaskFailure::Kind::HttpStatus, 404, 0}));
+    EXPECT_FALSE(engine.UnfinishedDownloadOf(failed + 1).has_value());  // no such task
+    std::optional<UnfinishedDownload> download;
+    for (int i = 0; i < 300 && !download; ++i) {
+        download = engine.UnfinishedDownloadOf(failed);
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(download.has_value());
+    EXPECT_EQ(download->record.state, UnfinishedState::Failed);
+    EXPECT_EQ(download->record.blockMap, "11000");
+
+    refuse = false;
+    const size_t before = server_.Ranges().size();
+    DownloadProbe probe;
+    TaskSetup setup;
+    setup.callback = probe.Callback();
+    const int reopened = engine.ReopenTask(*download, 1, setup);
+    ASSERT_GT(reopened, failed);
+    EXPECT_EQ(probe.WaitForFinal().status, 0);
+    EXPECT_EQ(FileSha256(NativePath(final)), vesk_sim::StreamSha256("again", size));
+    EXPECT_EQ(RequestsSince(before).size(), 1u + 3u);  // the check, then blocks 3 to 5
+}
+
 }  // namespace
 }  // namespace corvane
