@@ -86,11 +86,15 @@ void DownloadController::QualityChosen(int quality) {
             rows.push_back(row);
         }
     }
-    if (rows.size() > 1 || wholePlaylist) {
+    if (rows.size() > 1) {
         StartBatch(list, rows, quality);
         return;
     }
-    const int row = list.SelectedRow();
+    if (wholePlaylist && rows.empty()) {
+        return;  // the playlist was emptied while the menu was open
+    }
+    // One song, chosen or the whole of a one-song playlist, takes the single-row way.
+    const int row = rows.empty() ? list.SelectedRow() : rows.front();
     if (!RowHasQuality(quality, list.Cell(row, 5))) {
         prompts_.tell(QStringLiteral("提示"),
                       QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载"));

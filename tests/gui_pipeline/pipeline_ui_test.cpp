@@ -289,6 +289,60 @@ TEST_F(PipelineUi, CompletedListFollowsItsFolder) {
     state_.lists.completed.SetObserver(nullptr);
 }
 
+// "下载全部" on a playlist: the batch rules (a lower quality instead, one summary) hold for
+// several songs; a playlist of one song answers as a single row does.
+TEST_F(PipelineUi, WholePlaylistFallsBackOnlyForSeveralSongs) {
+    SignIn();
+    DownloadTaskTable table;
+    MultiTaskDownloader engine;
+    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
+    DownloadController downloads(
+        state_, engine, table, pipeline,
+        [this](int part, const QString& text) { Status(part, text); }, prompts_, nullptr);
+    const auto offered = [&](bool flac) -> const vesk_sim::Song* {
+        for (const vesk_sim::Song& song : sim_->GetCatalogue().Songs()) {
+            if (song.sizeApe != 0 && (song.sizeFlac != 0) == flac && song.size128 != 0) {
+                return &song;
+            }
+        }
+        return nullptr;
+    };
+    const vesk_sim::Song* apeOnly = offered(false);
+    const vesk_sim::Song* withFlac = offered(true);
+    ASSERT_NE(apeOnly, nullptr);
+    ASSERT_NE(withFlac, nullptr);
+    const auto record = [](const vesk_sim::Song& song, const char* title) {
+        SongRecord row;
+        row.title = title;
+        row.singer = "Singer";
+        row.mid = song.mid;
+        row.sizeApe = std::to_string(song.sizeApe);
+        row.sizeFlac = std::to_string(song.sizeFlac);
+        row.size320 = std::to_string(song.size320);
+        SetQualityFlags(row);
+        return row;
+    };
+    state_.SongMenuSource = SongMenuList::PlaylistAll;
+
+    FillSongList(state_.lists.playlist, {record(*apeOnly, "One")});
+    downloads.QualityChosen(4);
+    EXPECT_EQ(told_,
+              QStringList{QStringLiteral("你要下载的音乐没有你选择的格式哟，请选择其他格式下载")});
+    EXPECT_TRUE(sim_->Requests().empty());
+
+    told_.clear();
+    bool finished = false;
+    QObject::connect(&downloads, &DownloadController::batchFinished, [&] { finished = true; });
+    FillSongList(state_.lists.playlist, {record(*withFlac, "Two"), record(*apeOnly, "Three")});
+    downloads.QualityChosen(4);
+    ASSERT_TRUE(WaitFor([&] { return finished; }));
+    EXPECT_EQ(told_, QStringList{QStringLiteral(
+                         "以下歌曲没有你选择的格式，已改用其他格式下载：\nThree - Singer（APE）")});
+    ASSERT_EQ(state_.lists.download.RowCount(), 2);
+    EXPECT_EQ(state_.lists.download.Cell(0, 1), "Singer-Two");
+    EXPECT_EQ(state_.lists.download.Cell(1, 1), "Singer-Three");
+}
+
 }  // namespace
 }  // namespace corvane
 
