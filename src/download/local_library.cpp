@@ -170,12 +170,16 @@ void LocalLibrary::AddOrUpdateFile(std::string_view path) {
         return;
     }
     std::string name(path.substr(slash + 1));
-    if (!PathExists(SongPath(folder_, name))) {
+    const std::string songPath = SongPath(folder_, name);
+    if (!PathExists(songPath)) {
         return;  // not there after all: a full scan shows it when it comes
     }
-    names_.insert(name);
-    for (int row = 0; row < list_.RowCount(); ++row) {
-        if (list_.Cell(row, kSongPathColumn) == SongPath(folder_, name)) {
+    // Only a name the folder held already can have a row to bring up to date.
+    if (!names_.insert(name).second) {
+        for (int row = 0; row < list_.RowCount(); ++row) {
+            if (list_.Row(row).cells[kSongPathColumn] != songPath) {
+                continue;
+            }
             if (const std::optional<ListRow> fresh = SongRow(folder_, name, row + 1)) {
                 for (int column = 1; column < kSongPathColumn; ++column) {
                     (void)list_.SetCell(row, column, fresh->cells[static_cast<size_t>(column)]);
