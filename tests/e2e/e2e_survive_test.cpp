@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -189,6 +190,9 @@ TEST_F(SurviveJourney, DownloadsUnderWayComeBackAfterLeaving) {
         EXPECT_EQ(shown, expected);
 
         window.ChooseSideItem(MainWindow::SideItem::Local);
+        if (const char* folder = std::getenv("CORVANE_SCREENSHOTS")) {
+            window.grab().save(QString::fromUtf8(folder) + QStringLiteral("/restored.png"));
+        }
         ASSERT_TRUE(Click(f.按钮_下载_全部开始));
         ASSERT_TRUE(WaitFor([&] { return downloads->model()->rowCount() == 0; }, 60000));
         ASSERT_TRUE(WaitFor([&] { return completed->model()->rowCount() == 3; }, 5000));
