@@ -508,7 +508,8 @@ TEST_F(EngineSurvive, TheControlFileFollowsTheTaskStateAndNotes) {
     EXPECT_TRUE(DiscardUnfinishedDownload(found[0]));
 }
 
-// "Start" on a task that failed in this run reopens it: the blocks it wrote are kept.
+// "Start" on a task that failed in this run reopens it: the blocks it wrote are kept. Reopened
+// paused, it stays a failed download until it runs.
 TEST_F(EngineSurvive, AFailedTaskReopensWithTheBlocksItWrote) {
     std::atomic<bool> refuse{true};
     server_.SetFaults([&refuse](const httplib::Request& request) {
@@ -543,9 +544,16 @@ TEST_F(EngineSurvive, AFailedTaskReopensWithTheBlocksItWrote) {
     DownloadProbe probe;
     TaskSetup setup;
     setup.callback = probe.Callback();
+    setup.start = false;
     const int reopened = engine.ReopenTask(*download, 1, setup);
     ASSERT_GT(reopened, failed);
+    // Reopened but not run yet: still failed, on disk and to the caller, until it runs.
+    EXPECT_EQ(engine.GetTaskFailure(reopened),
+              (TaskFailure{TaskFailure::Kind::HttpStatus, 404, 0}));
+    EXPECT_EQ(ReadUnfinishedDownload(ControlPathFor(final))->record.state, UnfinishedState::Failed);
+    engine.ResumeTask(reopened);
     EXPECT_EQ(probe.WaitForFinal().status, 0);
+    EXPECT_EQ(engine.GetTaskFailure(reopened).kind, TaskFailure::Kind::None);
     EXPECT_EQ(FileSha256(NativePath(final)), vesk_sim::StreamSha256("again", size));
     EXPECT_EQ(RequestsSince(before).size(), 1u + 3u);  // the check, then blocks 3 to 5
 }

@@ -12,20 +12,6 @@ namespace {
 
 thread_local EngineTask* taskLockedByThisThread = nullptr;
 
-UnfinishedState SavedStateOf(EngineTaskState state, UnfinishedState kept) {
-    switch (state) {
-        case EngineTaskState::Run:
-            return UnfinishedState::Running;
-        case EngineTaskState::Pause:
-            return UnfinishedState::Paused;
-        case EngineTaskState::Failed:
-            return UnfinishedState::Failed;
-        case EngineTaskState::Stop:
-            break;
-    }
-    return kept;
-}
-
 // Starts the workers; under the task's lock.
 void StartWorkers(EngineTask& task, std::vector<std::thread>& workers) {
     for (int i = 0; i < task.threadCount; ++i) {
@@ -61,7 +47,24 @@ void ChangeTaskState(EngineTask& task, EngineTaskState state) {
         return;
     }
     task.state = state;
+    if (state == EngineTaskState::Run) {
+        task.failedUntilRun = false;
+    }
     task.changed.notify_all();
+}
+
+UnfinishedState RecordedState(const EngineTask& task) {
+    switch (task.state.load()) {
+        case EngineTaskState::Run:
+            return UnfinishedState::Running;
+        case EngineTaskState::Pause:
+            return task.failedUntilRun ? UnfinishedState::Failed : UnfinishedState::Paused;
+        case EngineTaskState::Failed:
+            return UnfinishedState::Failed;
+        case EngineTaskState::Stop:
+            break;
+    }
+    return task.keptState;  // a stop keeps the state before it, for the next start
 }
 
 void FailTask(EngineTask& task, const TaskFailure& failure) {
@@ -114,10 +117,10 @@ void TaskSupervisor(EngineTask& task) {
             break;
         }
         const bool blocksToSave = task.blocksVersion != task.savedVersion;
-        const bool due = task.recordChanged ||
-                         (state != EngineTaskState::Stop &&
-                          SavedStateOf(state, task.keptState) != task.savedState) ||
-                         (blocksToSave && Clock::now() >= nextSave);
+        const bool due =
+            task.recordChanged ||
+            (state != EngineTaskState::Stop && RecordedState(task) != task.savedState) ||
+            (blocksToSave && Clock::now() >= nextSave);
         if (due) {
             guard.unlock();
             SaveControl(task);

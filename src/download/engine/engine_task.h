@@ -64,6 +64,9 @@ struct EngineTask {
     // What the control file says; a stop keeps the state before it.
     UnfinishedState savedState = UnfinishedState::Running;
     UnfinishedState keptState = UnfinishedState::Running;
+    // Reopened from a failed download and not run since: it stays failed on disk, with its
+    // failure, until it runs.
+    bool failedUntilRun = false;
     int64_t savedVersion = -1;
 
     // One save at a time; guards the three fields below.
@@ -83,6 +86,9 @@ void ChangeTaskState(EngineTask& task, EngineTaskState state);
 
 // Fails the task for the reason given, unless it has already ended or stopped.
 void FailTask(EngineTask& task, const TaskFailure& failure);
+
+// The state the control file gives the task now; under its lock.
+[[nodiscard]] UnfinishedState RecordedState(const EngineTask& task);
 
 // Writes the control file from the task's fields (under its lock), after putting the blocks it
 // claims on the disk. Nothing once the control file is gone.

@@ -131,6 +131,10 @@ int MultiTaskDownloader::ReopenTask(const UnfinishedDownload& download, int thre
     task->lastModified = record.lastModified;
     task->pinRanges = true;
     task->checkServerFile = true;
+    if (record.state == UnfinishedState::Failed && !setup.start) {
+        task->failedUntilRun = true;
+        task->failure = record.failure;
+    }
     SetFileFacts(*task, record.totalSize);
     for (int64_t k = 1; k <= task->blockCount; ++k) {
         if (static_cast<size_t>(k) <= record.blockMap.size() && record.blockMap[k - 1] == '1') {
@@ -217,7 +221,9 @@ TaskFailure MultiTaskDownloader::GetTaskFailure(int taskNumber) const {
         return {};
     }
     std::lock_guard guard(task->lock);
-    return task->state == EngineTaskState::Failed ? task->failure : TaskFailure{};
+    const bool failed = task->state == EngineTaskState::Failed ||
+                        (task->state == EngineTaskState::Pause && task->failedUntilRun);
+    return failed ? task->failure : TaskFailure{};
 }
 
 void MultiTaskDownloader::PauseTask(int taskNumber) {

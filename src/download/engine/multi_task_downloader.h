@@ -50,8 +50,9 @@ public:
     // network here. When it first runs, the task checks the file on the server: the same file
     // (size, ETag, Last-Modified) gets only its missing blocks, each pinned with If-Range; a
     // changed file, or one the server gives nothing to pin, is fetched again from its first
-    // byte. Empty shownName and notes in the setup keep the record's. -1 when the partial cannot
-    // be opened or a task of this engine that has not ended writes to the same final path.
+    // byte. Empty shownName and notes in the setup keep the record's. A failed download reopened
+    // paused stays failed (control file, GetTaskFailure) until it is resumed. -1 when the partial
+    // cannot be opened or a task of this engine that has not ended writes to the same final path.
     [[nodiscard]] int ReopenTask(const UnfinishedDownload& record, int threadCount,
                                  TaskSetup setup);
 
@@ -77,7 +78,7 @@ public:
     // The task's state word; for an ended task the one it ended with (Run once finished); Failed
     // for a number never issued.
     [[nodiscard]] EngineTaskState GetTaskState(int taskNumber) const;
-    // Why the task failed; Kind::None while it has not.
+    // Why the task failed; Kind::None while it has not (or has run again since).
     [[nodiscard]] TaskFailure GetTaskFailure(int taskNumber) const;
 
 private:

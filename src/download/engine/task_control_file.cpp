@@ -16,20 +16,8 @@ void SaveControl(EngineTask& task) {
         record.totalSize = task.totalSize;
         record.etag = task.etag;
         record.lastModified = task.lastModified;
-        switch (task.state.load()) {
-            case EngineTaskState::Run:
-                task.keptState = UnfinishedState::Running;
-                break;
-            case EngineTaskState::Pause:
-                task.keptState = UnfinishedState::Paused;
-                break;
-            case EngineTaskState::Failed:
-                task.keptState = UnfinishedState::Failed;
-                break;
-            case EngineTaskState::Stop:
-                break;  // a stop keeps the state before it, for the next start
-        }
-        record.state = task.keptState;
+        record.state = RecordedState(task);
+        task.keptState = record.state;
         record.failure = task.failure;
         record.blockMap.assign(task.blockDone.size(), '0');
         for (size_t i = 0; i < task.blockDone.size(); ++i) {
