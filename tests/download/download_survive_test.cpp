@@ -15,9 +15,11 @@
 #include "download/download_pipeline.h"
 #include "download/engine/multi_task_downloader.h"
 #include "download/local_library.h"
+#include "download/tag_reading.h"
 #include "platform/code_page.h"
 #include "platform/cookie_store.h"
 #include "platform/paths.h"
+#include "stream_server.h"
 #include "support/file_sha256.h"
 #include "support/simulated_service.h"
 #include "support/temp_folder.h"
@@ -153,13 +155,15 @@ int64_t RangeBytesAsked(const vesk_sim::Simulator& sim, std::string_view mid,
 }
 
 // A download under way when the program ends is found at the next start, asks only for what it
-// lacks, and gets a fresh key once when the one it was started with has expired.
+// lacks, gets a fresh key once when the one it was started with has expired, and is tagged from
+// its row as if it had never stopped.
 TEST_F(RestartBesideNewDownload, ResumesAtTheNextStartWithAFreshKey) {
     const std::string stream = "F000" + song_->mid + ".flac";
     vesk_sim::StreamFaults slow;
     slow.rateLimitBytesPerSecond = 256 * 1024;
     sim_->SetStreamFaults(stream, slow);
     settings_.downth = 1;  // one block after the other: the first is whole well before the end
+    settings_.writetags = true;
     const SongDownloadOutcome outcome = Start();
     ASSERT_EQ(outcome.result, SongDownloadOutcome::Result::Created);
     const DownloadTask* task = table_.Find(outcome.taskNumber);
@@ -191,8 +195,15 @@ TEST_F(RestartBesideNewDownload, ResumesAtTheNextStartWithAFreshKey) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(resumed->status.load(), 0);
-    EXPECT_EQ(FileSha256(NativePath(outcome.path)),
-              vesk_sim::StreamSha256(stream, sim_->StreamSize()));
+    const testing::StoredTags stored =
+        testing::ReadStoredTags(NativePath(outcome.path), SongFormat::kFlac);
+    EXPECT_EQ(stored.title, song_->title);
+    EXPECT_EQ(stored.artist, song_->singer);
+    std::string served(sim_->StreamSize(), '\0');
+    vesk_sim::FillServedBytes(stream, served.size(), 0, served.data(), served.size());
+    EXPECT_TRUE(
+        testing::AudioPart(testing::ReadBytes(NativePath(outcome.path)), SongFormat::kFlac) ==
+        testing::AudioPart(served, SongFormat::kFlac));
     EXPECT_EQ(CountRequests(*sim_, "/base/fcgi-bin/fcg_music_express_mobile3.fcg"), 1);
     // The first block is not asked for again; a probe of the file's identity may cost a little.
     EXPECT_LE(RangeBytesAsked(*sim_, song_->mid, stream),
