@@ -189,7 +189,7 @@ TEST_F(SurviveJourney, DownloadsUnderWayComeBackAfterLeaving) {
         expected.sort();
         EXPECT_EQ(shown, expected);
 
-        window.ChooseSideItem(MainWindow::SideItem::Local);
+        ASSERT_TRUE(Click(f.标签_本地和下载));
         if (const char* folder = std::getenv("CORVANE_SCREENSHOTS")) {
             window.grab().save(QString::fromUtf8(folder) + QStringLiteral("/restored.png"));
         }
