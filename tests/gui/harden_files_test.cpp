@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <thread>
@@ -118,6 +121,38 @@ TEST_F(HardenSettingsWindow, LineBreakInAFieldIsRefusedWithAClearMessage) {
         desktop_.told,
         QStringList{QStringLiteral("提示|“歌曲下载目录”中含有换行或其他控制字符，设置没有保存。")});
     EXPECT_EQ(ReadWholeFile(Ini()), before);
+}
+
+// The real message box over the settings window, as the user meets it.
+TEST_F(HardenSettingsWindow, RefusalShowsAMessageBoxOverTheWindow) {
+    SettingsDialog dialog(state_, store_, UserPrompts::MessageBoxes(nullptr), desktop_.Chooser(),
+                          nullptr);
+    dialog.show();
+    dialog.Form().编辑框_自定义类型->setText(QStringLiteral("%歌曲名%\t"));
+    QString title;
+    QString text;
+    QImage picture;
+    // The box runs its own event loop; it is read, pictured and closed from inside it.
+    std::function<void()> closeBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(20, closeBox);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        picture = box->grab().toImage();
+        box->accept();
+    };
+    QTimer::singleShot(20, closeBox);
+    QTest::mouseClick(dialog.Form().按钮_保存, Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("提示"));
+    EXPECT_EQ(text, QStringLiteral("“自定义命名”中含有换行或其他控制字符，设置没有保存。"));
+    EXPECT_FALSE(picture.isNull());
+    if (const char* folder = std::getenv("CORVANE_SCREENSHOTS")) {
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/settings-refused.png"));
+    }
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 }  // namespace
