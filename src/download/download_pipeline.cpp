@@ -19,19 +19,6 @@
 namespace corvane {
 namespace {
 
-// The step a whole download goes through before the table, and so the download list and the
-// completed list, learns that it is finished: its song tags. It runs on the task's supervisor
-// thread right after the engine has renamed the partial over the final path; the engine has no
-// hook before that rename yet. TagSongFile replaces the file in one rename, so it works the
-// same on the partial once it can run there.
-void FinishSongFile(DownloadTaskTable& table, int taskNumber) {
-    const DownloadTask* task = table.Find(taskNumber);
-    if (task != nullptr && task->tags) {
-        // A song that cannot be tagged is still a finished download, left as served.
-        (void)TagSongFile(task->path, *task->tags);
-    }
-}
-
 std::string RequestKey(CookieStore& cookies, const ServiceHosts& hosts, const std::string& g_tk,
                        const std::string& uin, const std::string& guid, const std::string& mid) {
     InetRequest request;
@@ -122,11 +109,16 @@ TaskSetup DownloadPipeline::SetupFor(const SongSource& song, const std::optional
     // ends.
     DownloadTaskTable& table = table_;
     setup.callback = [&table](int number, int status, int64_t total, int64_t downloaded) {
-        if (status == 0) {
-            FinishSongFile(table, number);
-        }
         table.OnTaskProgress(number, status, total, downloaded);
     };
+    if (tags) {
+        // The song's tags go into the whole partial before it takes its final name, so the
+        // final name never holds an untagged or half-tagged song, and the download list and the
+        // completed list see the tagged file. One that cannot be tagged still finishes, as served.
+        setup.beforeMove =
+            [tags = *tags, format = SongFormatOfName(QualityExtension(song.quality))](
+                const std::string& partialPath) { (void)TagSongFile(partialPath, tags, format); };
+    }
     setup.start = false;
     setup.shownName = name;
     setup.notes[std::string(kNoteMid)] = song.mid;

@@ -151,7 +151,10 @@ std::string TaggingCopyPath(std::string_view internalPath) {
 }
 
 TaggingResult TagSongFile(std::string_view internalPath, const SongTags& tags) {
-    const SongFormat format = SongFormatOfName(internalPath);
+    return TagSongFile(internalPath, tags, SongFormatOfName(internalPath));
+}
+
+TaggingResult TagSongFile(std::string_view internalPath, const SongTags& tags, SongFormat format) {
     const std::filesystem::path file = NativePath(internalPath);
     if (format == SongFormat::kNone ||
         InspectSongFile(file, format, tags) != TagNeed::kFieldsMissing) {

@@ -19,6 +19,9 @@ enum class TaggingResult {
 // stays byte for byte and a file that cannot be tagged is left exactly as it was. Used on the
 // whole download before or right after it takes its final name.
 [[nodiscard]] TaggingResult TagSongFile(std::string_view internalPath, const SongTags& tags);
+// The same for a file of the given format whatever its name says, such as a download's partial.
+[[nodiscard]] TaggingResult TagSongFile(std::string_view internalPath, const SongTags& tags,
+                                        SongFormat format);
 
 // Where TagSongFile makes its copy of the file at the internal path: "<name>.tagging" in the
 // .incomplete folder beside it, or beside it when it is in such a folder already.

@@ -159,8 +159,14 @@ void TaskSupervisor(EngineTask& task) {
     bool placed = false;
     if (outcome == EngineTaskState::Run && complete) {
         std::lock_guard control(task.controlMutex);
-        placed = !task.controlGone && task.file.Sync() &&
-                 (task.file.Close(), MoveFileOver(task.partialPath, task.finalPath));
+        placed = !task.controlGone && task.file.Sync();
+        if (placed) {
+            task.file.Close();
+            if (task.beforeMove) {
+                task.beforeMove(task.partialPath);
+            }
+            placed = MoveFileOver(task.partialPath, task.finalPath);
+        }
         if (placed) {
             task.controlGone = true;
             std::error_code ignored;

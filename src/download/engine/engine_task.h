@@ -30,6 +30,7 @@ struct EngineTask {
     std::string controlPath;  // the record beside it
     std::string shownName;
     std::function<std::string()> refreshAddress;
+    std::function<void(const std::string&)> beforeMove;
     TaskFile file;
     int requestedThreads = 1;
     bool pinRanges = false;        // block requests carry If-Range (a reopened download)

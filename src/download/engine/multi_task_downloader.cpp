@@ -60,6 +60,7 @@ std::shared_ptr<EngineTask> NewTask(const EngineOptions& options, TaskSetup& set
     task->shownName = std::move(setup.shownName);
     task->notes = std::move(setup.notes);
     task->refreshAddress = std::move(setup.refreshAddress);
+    task->beforeMove = std::move(setup.beforeMove);
     task->requestedThreads = std::max(threadCount, 1);
     task->state = setup.start ? EngineTaskState::Run : EngineTaskState::Pause;
     return task;

@@ -21,6 +21,11 @@ struct TaskSetup {
     // with 403, 404 or 410 (a stream address expires): a fresh address, or "" to fail the task
     // with that status. It may take its time (a key request), but must not wait for the task.
     std::function<std::string()> refreshAddress;
+    // Called at most once, on the supervisor thread, when every byte is written and synced and
+    // the partial is closed, just before it is renamed over the final path: the caller's last
+    // step on the whole file (song tags). It may replace the partial by a rename of its own;
+    // the move goes ahead whatever it did.
+    std::function<void(const std::string& partialPath)> beforeMove;
 };
 
 }  // namespace corvane
