@@ -1,7 +1,8 @@
 // Draws the program's pictures into resources/images at 1x and 2x (name@2x.png), so that they
-// stay crisp on high-DPI screens. Run it after changing a picture and check the PNGs in:
+// stay crisp on high-DPI screens, and the desktop icon at the sizes the icon theme uses into
+// resources/icons. Run it after changing a picture and check the PNGs in:
 //   g++ -std=c++20 -fPIC draw_artwork.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
-//   QT_QPA_PLATFORM=offscreen /tmp/draw ../images
+//   QT_QPA_PLATFORM=offscreen /tmp/draw ../images ../icons
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -197,6 +198,24 @@ void AboutHeader(QPainter& p, QSizeF s) {
                QStringLiteral("Corvane"));
 }
 
+// The program's icon for the desktop's menus: the white note on a green rounded square.
+void AppIcon(QPainter& p, QSizeF s) {
+    const double side = s.width();
+    QLinearGradient g(0, 0, 0, side);
+    g.setColorAt(0, kGreen);
+    g.setColorAt(1, QColor(0x28, 0xA8, 0x6B));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    const double inset = side / 16;
+    p.drawRoundedRect(QRectF(inset, inset, side - 2 * inset, side - 2 * inset), side * 0.2,
+                      side * 0.2);
+    // The note is drawn in a 24-unit box; centred, it takes about 60 % of the square.
+    const double scale = side * 0.6 / 16;
+    p.translate(side / 2 - 12.5 * scale, side / 2 - 11 * scale);
+    p.scale(scale, scale);
+    Note(p, Qt::white);
+}
+
 }  // namespace
 
 // The choice box's drop-down arrow: a flat chevron, no bevel.
@@ -233,5 +252,16 @@ int main(int argc, char* argv[]) {
     Save("logo", {163, 48}, Logo);
     Save("about_header", {440, 64}, AboutHeader);
     Save("combo_arrow", {9, 5}, ComboArrow);
+    if (argc > 2) {
+        for (int size : {48, 128, 256}) {
+            QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            AppIcon(painter, QSizeF(size, size));
+            painter.end();
+            image.save(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/corvane-%1.png").arg(size));
+        }
+    }
     return 0;
 }

@@ -13,7 +13,10 @@ bool IsAbsoluteInternalPath(std::string_view path) {
 }  // namespace
 
 ServiceHosts LoadServiceHosts(std::string_view programFolder) {
-    const std::string file = std::string(programFolder) + "\\data\\musicsetting.ini";
+    return LoadServiceHosts(programFolder, std::string(programFolder) + "\\data\\musicsetting.ini");
+}
+
+ServiceHosts LoadServiceHosts(std::string_view programFolder, const std::string& file) {
     auto read = [&](std::string_view key, std::string_view fallback) {
         return ReadProfileString(file, kHostsSection, key, fallback);
     };

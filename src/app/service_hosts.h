@@ -31,5 +31,9 @@ inline constexpr std::string_view kHostsSection = "hosts";
 
 // The hosts read from programFolder\data\musicsetting.ini, each missing key with its default.
 [[nodiscard]] ServiceHosts LoadServiceHosts(std::string_view programFolder);
+// The same from the settings file of the places given; a relative CA file lies beside the
+// program all the same.
+[[nodiscard]] ServiceHosts LoadServiceHosts(std::string_view programFolder,
+                                            const std::string& settingsFile);
 
 }  // namespace corvane

@@ -48,8 +48,12 @@ std::string FieldWithControlCharacter(const SettingsForm& form) {
 bool StoreSettingsForm(const SettingsStore& store, const SettingsForm& form, std::string* failure) {
     if (form.setdir.empty()) {
         std::error_code ignored;  // like the other folder creations, a failure is not reported
-        std::filesystem::create_directories(NativePath(store.ProgramFolder() + "\\song\\"),
-                                            ignored);
+        // Beside a portable program; an installed one cannot write there, and keeps it with its
+        // data.
+        const DataPlaces& places = store.Places();
+        const std::string& base =
+            places.mode == DataMode::Portable ? places.programFolder : places.dataFolder;
+        std::filesystem::create_directories(NativePath(base + "\\song\\"), ignored);
     }
     const std::string nametype = std::to_string(form.checkedNaming);
     const ProfileEntry entries[] = {

@@ -12,11 +12,12 @@ namespace {
 constexpr std::string_view kSection = "musicset";
 }
 
-SettingsStore::SettingsStore(std::string programFolder)
-    : programFolder_(std::move(programFolder)) {}
+SettingsStore::SettingsStore(std::string programFolder) : places_(PortablePlaces(programFolder)) {}
+
+SettingsStore::SettingsStore(DataPlaces places) : places_(std::move(places)) {}
 
 std::string SettingsStore::SettingsFile() const {
-    return programFolder_ + "\\data\\musicsetting.ini";
+    return places_.settingsFile;
 }
 
 std::string SettingsStore::ReadSetting(std::string_view key, std::string_view defaultValue) const {
@@ -35,7 +36,7 @@ bool SettingsStore::WriteSettings(std::span<const ProfileEntry> entries,
 MusicSettings SettingsStore::LoadSettings() const {
     RemoveStaleTemporaries(NativePath(SettingsFile()));
     MusicSettings settings;
-    const std::string defaultFolder = programFolder_ + "\\downsong";
+    const std::string& defaultFolder = places_.defaultDownloadFolder;
     settings.setdir = ReadSetting("setdir", defaultFolder);
     if (!PathExists(defaultFolder)) {
         std::error_code ignored;  // a folder that cannot be made is not reported

@@ -4,17 +4,22 @@
 #include <string_view>
 
 #include "app/music_settings.h"
+#include "platform/data_places.h"
 #include "platform/ini_profile.h"
 
 namespace corvane {
 
-// The settings file "data\musicsetting.ini" beside the program, section "musicset".
+// The settings file, section "musicset": "data\musicsetting.ini" beside a portable program, or
+// where the desktop keeps settings for an installed one.
 class SettingsStore {
 public:
-    // programFolder: internal path of the folder that holds the executable, no trailing "\".
+    // programFolder: internal path of the folder that holds the executable, no trailing "\";
+    // the portable layout.
     explicit SettingsStore(std::string programFolder);
+    explicit SettingsStore(DataPlaces places);
 
-    [[nodiscard]] const std::string& ProgramFolder() const { return programFolder_; }
+    [[nodiscard]] const std::string& ProgramFolder() const { return places_.programFolder; }
+    [[nodiscard]] const DataPlaces& Places() const { return places_; }
     [[nodiscard]] std::string SettingsFile() const;
 
     // The key's value; defaultValue when the file, section or key is missing.
@@ -30,12 +35,12 @@ public:
                                      std::string* failure = nullptr) const;
 
     // Every field read from the file, with the defaults for what is missing. Creates the default
-    // download folder "downsong" when it is missing, whatever setdir holds, and removes the
-    // temporaries of a write that a crash interrupted.
+    // download folder ("downsong" beside a portable program) when it is missing, whatever setdir
+    // holds, and removes the temporaries of a write that a crash interrupted.
     [[nodiscard]] MusicSettings LoadSettings() const;
 
 private:
-    std::string programFolder_;
+    DataPlaces places_;
 };
 
 }  // namespace corvane

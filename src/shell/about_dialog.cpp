@@ -1,10 +1,12 @@
 #include "shell/about_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QUrl>
 
 #include "app/notice.h"
+#include "platform/paths.h"
 #include "qt_common/qt_text.h"
 #include "ui_about_window.h"
 #include "web/base64.h"
@@ -25,7 +27,22 @@ std::string DecodeWebsiteLink(std::string_view base64Link) {
     return bytes.substr(0, bytes.find('\0'));
 }
 
-AboutDialog::AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget* parent)
+QString DataPlacesLine(const DataPlaces& places) {
+    if (places.mode == DataMode::Portable) {
+        return QStringLiteral("数据：便携模式，保存在程序文件夹");
+    }
+    // The settings folder, with the home folder written as "~" to keep the line short.
+    QString folder = QString::fromStdString(NativePath(places.settingsFile).parent_path().string());
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QStringLiteral("/") &&
+        folder.startsWith(home + QLatin1Char('/'))) {
+        folder = QStringLiteral("~") + folder.mid(home.size());
+    }
+    return QStringLiteral("数据：安装模式，设置保存在") + folder;
+}
+
+AboutDialog::AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget* parent,
+                         const QString& placesLine)
     : QDialog(parent),
       form_(std::make_unique<Ui::AboutForm>()),
       websiteLinkBase64_(std::move(websiteLinkBase64)),
@@ -33,6 +50,9 @@ AboutDialog::AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget
     form_->setupUi(this);
     setFixedSize(size());
     form_->标签1->setStyleSheet(QStringLiteral("color: white;"));  // on the green header
+    if (!placesLine.isEmpty()) {
+        form_->标签2->setText(form_->标签2->text() + QLatin1Char('\n') + placesLine);
+    }
     PlaceLinkArea();
     form_->透明标签_打开官网->setCursor(Qt::PointingHandCursor);
     form_->透明标签_打开官网->installEventFilter(this);

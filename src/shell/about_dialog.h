@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pipeline_ui/user_prompts.h"
+#include "platform/data_places.h"
 
 namespace Ui {
 class AboutForm;
@@ -27,7 +28,9 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget* parent);
+    // placesLine, when not empty, is added to the About text as its last line.
+    AboutDialog(std::string websiteLinkBase64, OpenUrl openUrl, QWidget* parent,
+                const QString& placesLine = {});
     ~AboutDialog() override;
 
     [[nodiscard]] Ui::AboutForm& Form() { return *form_; }
@@ -44,6 +47,10 @@ private:
     std::string websiteLinkBase64_;
     OpenUrl openUrl_;
 };
+
+// The About window's line on where the program keeps its data, for the places decided at
+// start-up.
+[[nodiscard]] QString DataPlacesLine(const DataPlaces& places);
 
 // The help text, shown in a message box with the default caption.
 void ShowHelp(const UserPrompts& prompts);

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "app/settings_store.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -256,7 +258,8 @@ void MainWindow::OpenSettings() {
 }
 
 void MainWindow::OpenAbout() {
-    AboutDialog dialog(services_.websiteLinkBase64, services_.openUrl, this);
+    AboutDialog dialog(services_.websiteLinkBase64, services_.openUrl, this,
+                       DataPlacesLine(services_.store.Places()));
     dialog.exec();
 }
 

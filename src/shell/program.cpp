@@ -17,6 +17,7 @@
 #include "pipeline_ui/playlist_controller.h"
 #include "pipeline_ui/search_controller.h"
 #include "platform/cookie_store.h"
+#include "platform/data_places.h"
 #include "platform/http_transport.h"
 #include "platform/paths.h"
 #include "qt_common/save_failure_notice.h"
@@ -42,18 +43,19 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
     // table its threads report into (declared first so that it outlives them), the login
     // browser (made when the login window first opens), the skin.
     AppState state;
-    const SettingsStore store(programFolder);
-    const ServiceHosts hosts = LoadServiceHosts(programFolder);
-    CookieStore cookies(NativePath(programFolder + "\\data\\cookies.txt"));
+    const DataPlaces places = DecideDataPlaces(programFolder, DesktopFoldersFromEnvironment());
+    const SettingsStore store(places);
+    const ServiceHosts hosts = LoadServiceHosts(programFolder, places.settingsFile);
+    CookieStore cookies(NativePath(places.dataFolder + "\\cookies.txt"));
     DownloadTaskTable tasks;
     MultiTaskDownloader engine(EngineOptions{.extraCaFile = hosts.extraCaFile});
     DownloadPipeline pipeline(engine, tasks, cookies, hosts);
-    OnDemandBrowser browser(cookies, NativePath(programFolder + "\\data\\browser"));
+    OnDemandBrowser browser(cookies, NativePath(places.dataFolder + "\\browser"));
     SkinModule skin;
     const UserPrompts prompts = ShellPrompts();
     // A sign-in that cannot be saved is told once; the store keeps it for this run.
     const SaveFailureNotice cookieNotice(prompts.tell, QStringLiteral("登录信息"),
-                                         NativePath(programFolder + "\\data"));
+                                         NativePath(places.dataFolder));
     cookies.OnSaveFailure(cookieNotice.Reporter());
 
     const std::string caFile = hosts.extraCaFile;
