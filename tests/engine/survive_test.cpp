@@ -248,6 +248,8 @@ TEST_F(EngineSurvive, AfterAKillTheDownloadResumesWithOnlyItsMissingBlocks) {
         EXPECT_LT(BlocksWritten(found[0]), 6);
 
         server_.SetFaults(nullptr);
+        // A request the child sent just before it died reaches the server a moment later.
+        std::this_thread::sleep_for(300ms);
         const size_t before = server_.Ranges().size();
         MultiTaskDownloader engine;
         DownloadProbe probe;

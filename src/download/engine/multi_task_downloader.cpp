@@ -157,6 +157,10 @@ bool MultiTaskDownloader::HasLiveTaskFor(const std::string& finalPath) const {
 }
 
 int MultiTaskDownloader::StartTask(const std::shared_ptr<EngineTask>& task) {
+    // The blocks a new task starts with are on the disk already (none, or those its record
+    // claimed), so this first save needs no flush of the partial: reopening many downloads at
+    // start-up stays quick.
+    task->syncedVersion = task->blocksVersion;
     SaveControl(*task);  // from here on the download can be found again, whatever happens
     std::lock_guard guard(tasksMutex_);
     task->number = static_cast<int>(tasks_.size()) + 1;
