@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QtGlobal>
@@ -74,8 +75,16 @@ bool OnDemandBrowser::Start() {
     MakeLoginBrowser make = &CorvaneMakeLoginBrowser;
     if (make == nullptr) {
         ProvideSharedOpenGlContext();
-        module_ = std::make_unique<QLibrary>(QDir(QCoreApplication::applicationDirPath())
-                                                 .filePath(QStringLiteral(CORVANE_BROWSER_MODULE)));
+        // Beside the program in a build or a portable copy; in lib/corvane/modules beside its
+        // bin folder when installed.
+        const QDir programDir(QCoreApplication::applicationDirPath());
+        QString modulePath = programDir.filePath(QStringLiteral(CORVANE_BROWSER_MODULE));
+        const QString installed =
+            programDir.filePath(QStringLiteral("../lib/corvane/modules/" CORVANE_BROWSER_MODULE));
+        if (!QFileInfo::exists(modulePath) && QFileInfo::exists(installed)) {
+            modulePath = installed;
+        }
+        module_ = std::make_unique<QLibrary>(modulePath);
         // Every symbol is resolved on loading, so a module that does not fit the program fails
         // here with a message instead of at its first call.
         module_->setLoadHints(QLibrary::ResolveAllSymbolsHint);
