@@ -12,23 +12,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 files=200
 
-missing=()
-command -v nginx >/dev/null || missing+=(nginx-light)
-command -v aria2c >/dev/null || missing+=(aria2)
-command -v curl >/dev/null || missing+=(curl)
-if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-
+# shellcheck source=bench_support.sh
+source "$root/bench/bench_support.sh"
+install_missing nginx:nginx-light aria2c:aria2 curl:curl
 build=$root/build-bench
-echo "== building queue_batch_bench (Release, $build)"
-if [[ ! -f $build/build.ninja ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF \
-        -DCORVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target queue_batch_bench -j2 >/dev/null
+build_bench_tree "$build" OFF queue_batch_bench
 driver=$build/bin/queue_batch_bench
 
 serve=$(mktemp -d /dev/shm/corvane-batch.XXXXXX)
@@ -52,8 +40,6 @@ done
 head -c $((1024 * 1024)) /dev/urandom >"$serve/long.bin"
 for ((i = 1; i <= 1000; i++)); do ln "$serve/long.bin" "$serve/long/song$i.mp3"; done
 
-# shellcheck source=nginx_loopback.sh
-source "$root/bench/nginx_loopback.sh"
 start_nginx "$serve" "$serve"
 list=$serve/list.txt
 for ((i = 1; i <= files; i++)); do

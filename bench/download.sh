@@ -13,24 +13,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 
-missing=()
-command -v nginx >/dev/null || missing+=(nginx-light)
-command -v aria2c >/dev/null || missing+=(aria2)
-command -v axel >/dev/null || missing+=(axel)
-command -v curl >/dev/null || missing+=(curl)
-if ((${#missing[@]})); then
-    echo "== installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-
+# shellcheck source=bench_support.sh
+source "$root/bench/bench_support.sh"
+install_missing nginx:nginx-light aria2c:aria2 axel:axel curl:curl
 build=$root/build-bench
-echo "== building engine_download_bench (Release, $build)"
-if [[ ! -f $build/build.ninja ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF \
-        -DCORVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target engine_download_bench stream_bench_server tag_bench -j2 >/dev/null
+build_bench_tree "$build" OFF engine_download_bench stream_bench_server tag_bench
 engine=$build/bin/engine_download_bench
 
 serve=$(mktemp -d /dev/shm/corvane-bench.XXXXXX)
@@ -51,8 +38,6 @@ echo "== making the files on tmpfs"
 head -c $((1024 * 1024 * 1024)) /dev/urandom >"$serve/big.bin"
 head -c $((64 * 1024 * 1024)) /dev/urandom >"$serve/small.bin"
 
-# shellcheck source=nginx_loopback.sh
-source "$root/bench/nginx_loopback.sh"
 start_nginx "$serve" "$serve" "limit_rate 8m;"
 fast_port=$nginx_port
 slow_port=$nginx_slow_port

@@ -12,18 +12,11 @@ runs=${1:-5}
 idle=5
 
 "$root/scripts/setup.sh"
-if ! dpkg-query -W -f='${Status}' libxcb1-dev 2>/dev/null | grep -q "install ok installed"; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq libxcb1-dev >/dev/null
-fi
-
+# shellcheck source=bench_support.sh
+source "$root/bench/bench_support.sh"
 build=$root/build-bench-gui
-echo "== building corvane, vesk-sim and the floor (Release, $build)"
-if [[ ! -f $build/build.ninja ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target corvane corvane_browser_module vesk-sim footprint_floor_window \
-    footprint_window_clock -j"$(nproc)" >/dev/null
+build_bench_tree "$build" ON corvane corvane_browser_module vesk-sim footprint_floor_window \
+    footprint_window_clock
 bin=$build/bin
 
 work=$(mktemp -d)

@@ -13,13 +13,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 pace=${2:-50}
 
+# shellcheck source=bench_support.sh
+source "$root/bench/bench_support.sh"
 build=$root/build-bench
-echo "== building library_upkeep_bench (Release, $build)"
-if [[ ! -f $build/build.ninja ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI=OFF \
-        -DCORVANE_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target library_upkeep_bench -j2 >/dev/null
+build_bench_tree "$build" OFF library_upkeep_bench
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/corvane-library.XXXXXX")
 trap 'rm -rf "$folder"' EXIT

@@ -8,7 +8,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libtag1-dev libpsl-dev publicsuffix
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-noto-cjk
-    dpkg-dev lintian desktop-file-utils appstream
+    dpkg-dev lintian desktop-file-utils appstream libxcb1-dev
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/control_characters.h"
 #include "platform/paths.h"
 
 namespace corvane {
@@ -26,11 +27,6 @@ bool TemplateLacksSongTitle(const SettingsForm& form) {
 }
 
 std::string FieldWithControlCharacter(const SettingsForm& form) {
-    const auto hasControl = [](std::string_view text) {
-        return std::any_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-        });
-    };
     const std::pair<const std::string*, const char*> fields[] = {
         {&form.setdir, "歌曲下载目录"},
         {&form.downth, "下载线程数量"},
@@ -38,7 +34,7 @@ std::string FieldWithControlCharacter(const SettingsForm& form) {
         {&form.customname, "自定义命名"},
     };
     for (const auto& [text, label] : fields) {
-        if (hasControl(*text)) {
+        if (HasControlCharacter(*text)) {
             return label;
         }
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/control_characters.h"
 #include "platform/public_suffix.h"
 
 namespace corvane {
@@ -26,18 +27,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-// Cookies that carry control characters are refused, as browsers refuse them: a line break
-// would smuggle header lines into a request, a tab would split a line of the cookie file.
-bool HasControlCharacter(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
 }
 
 constexpr int64_t kLongestMaxAge = 400LL * 86400;  // as browsers cap it

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/control_characters.h"
 #include "platform/paths.h"
 
 namespace corvane {
@@ -121,16 +122,6 @@ Location Find(const std::vector<std::string_view>& lines, std::string_view secti
         }
     }
     return location;
-}
-
-bool HasControlCharacter(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace

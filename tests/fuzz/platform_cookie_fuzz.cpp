@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/control_characters.h"
 #include "platform/cookie.h"
 #include "platform/cookie_store.h"
 
@@ -16,16 +17,6 @@ void Require(bool condition) {
     if (!condition) {
         std::abort();
     }
-}
-
-bool HasControlCharacter(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -43,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     corvane::CookieStore store({}, [] { return int64_t{1700000000}; });
     store.StoreFromHeaders("https://a.b.vesk.example/x/y",
                            "HTTP/1.1 200 OK\r\nSet-Cookie: " + std::string(input) + "\r\n\r\n");
-    Require(!HasControlCharacter(store.CookieTextFor("https://a.b.vesk.example/x/y", true)));
+    Require(
+        !corvane::HasControlCharacter(store.CookieTextFor("https://a.b.vesk.example/x/y", true)));
 
     // A cookie file written from what was read reads back to the same cookies.
     const auto cookies = corvane::ParseCookieFile(input);

@@ -1,4 +1,34 @@
-# Sourced by the benchmarks: starts nginx on loopback, serving one folder.
+# Sourced by the benchmarks: tools they need, their Release build trees, nginx on loopback.
+
+# install_missing <command>:<package> ...: installs the packages of the commands not found.
+install_missing() {
+    local missing=() pair
+    for pair in "$@"; do
+        command -v "${pair%%:*}" >/dev/null || missing+=("${pair#*:}")
+    done
+    if ((${#missing[@]})); then
+        echo "== installing ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+}
+
+# build_bench_tree <folder> <ON|OFF: with the user interface> <target>...: a Release tree of
+# its own, configured once, building only the targets named.
+build_bench_tree() {
+    local folder=$1 gui=$2
+    shift 2
+    echo "== building $* (Release, $folder)"
+    if [[ ! -f $folder/build.ninja ]]; then
+        cmake -S "$(dirname "${BASH_SOURCE[0]}")/.." -B "$folder" -G Ninja \
+            -DCMAKE_BUILD_TYPE=Release -DCORVANE_GUI="$gui" -DCORVANE_TESTS=OFF >/dev/null
+    fi
+    local targets=() target
+    for target in "$@"; do targets+=(--target "$target"); done
+    cmake --build "$folder" "${targets[@]}" -j"$(nproc)" >/dev/null
+}
+
+# start_nginx: serves one folder on loopback.
 # start_nginx <served folder> <work folder> [extra server lines]
 # Sets nginx_pid and nginx_port; the first port is unthrottled. With extra lines a second server
 # with them listens on nginx_slow_port.
