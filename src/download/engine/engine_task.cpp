@@ -202,6 +202,9 @@ void TaskSupervisor(EngineTask& task) {
         task.callback(task.number, 0, task.totalSize, downloaded);
     }
     task.supervisorDone = true;
+    if (task.afterEnd) {
+        task.afterEnd();
+    }
 }
 
 }  // namespace corvane

@@ -79,6 +79,8 @@ struct EngineTask {
 
     std::thread supervisor;
     std::atomic<bool> supervisorDone{false};
+    // Called by the supervisor thread as its very last step, after supervisorDone is set.
+    std::function<void()> afterEnd;
 };
 
 // Sets the state under the task's lock, keeping Stop and Failed for good, and wakes every waiter.

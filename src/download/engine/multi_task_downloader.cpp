@@ -162,6 +162,10 @@ int MultiTaskDownloader::StartTask(const std::shared_ptr<EngineTask>& task) {
     // start-up stays quick.
     task->syncedVersion = task->blocksVersion;
     SaveControl(*task);  // from here on the download can be found again, whatever happens
+    // Each supervisor that ends joins those that ended before it, so that a long list of
+    // downloads, created well ahead of their ends, does not keep a thread (and its stack) per
+    // finished download until the next creation.
+    task->afterEnd = [this] { JoinEndedSupervisors(true); };
     std::lock_guard guard(tasksMutex_);
     task->number = static_cast<int>(tasks_.size()) + 1;
     try {
@@ -285,12 +289,23 @@ std::vector<std::shared_ptr<EngineTask>> MultiTaskDownloader::AllTasks() const {
     return tasks_;
 }
 
-// A finished supervisor thread is joined at the next creation, so a long run does not collect
-// the threads of every task it ever made.
-void MultiTaskDownloader::JoinEndedSupervisors() {
-    std::lock_guard guard(joinMutex_);
+// A finished supervisor thread is joined at the next creation and by the next supervisor that
+// ends, so a long run does not collect the threads of every task it ever made. A supervisor
+// only tries: when another thread is joining (another supervisor, or the destructor), it leaves
+// the work to that one, and it never joins itself.
+void MultiTaskDownloader::JoinEndedSupervisors(bool fromSupervisor) {
+    std::unique_lock guard(joinMutex_, std::defer_lock);
+    if (fromSupervisor) {
+        if (!guard.try_lock()) {
+            return;
+        }
+    } else {
+        guard.lock();
+    }
+    const std::thread::id self = std::this_thread::get_id();
     for (const auto& task : AllTasks()) {
-        if (task->supervisorDone && task->supervisor.joinable()) {
+        if (task->supervisorDone && task->supervisor.joinable() &&
+            task->supervisor.get_id() != self) {
             task->supervisor.join();
         }
     }

@@ -88,7 +88,7 @@ private:
     // Whether a task whose supervisor has not ended writes to finalPath.
     [[nodiscard]] bool HasLiveTaskFor(const std::string& finalPath) const;
     [[nodiscard]] std::vector<std::shared_ptr<EngineTask>> AllTasks() const;
-    void JoinEndedSupervisors();
+    void JoinEndedSupervisors(bool fromSupervisor = false);
 
     EngineOptions options_;
     mutable std::mutex tasksMutex_;
