@@ -112,6 +112,9 @@ TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
     // While both run, a third download of the name takes a third file.
     const SongDownloadOutcome third = Start();
     EXPECT_EQ(third.name, failed.name + " (3)");
+    // The keys expire again while all three run: each refreshes its address and goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    sim_->ExpireKeys();
 
     for (const SongDownloadOutcome* outcome : {&fresh, &third}) {
         EXPECT_EQ(AwaitEnd(outcome->taskNumber), 0) << outcome->name;
