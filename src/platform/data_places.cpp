@@ -65,6 +65,11 @@ DataPlaces DecideDataPlaces(const std::string& programFolder, const DesktopFolde
         (FolderIsWritable(programFolder) && !systemFolder) || desktop.home.empty()) {
         return PortablePlaces(programFolder);
     }
+    return InstalledPlaces(programFolder, desktop);
+#endif
+}
+
+DataPlaces InstalledPlaces(const std::string& programFolder, const DesktopFolders& desktop) {
     DataPlaces places;
     places.mode = DataMode::Installed;
     places.programFolder = programFolder;
@@ -73,7 +78,6 @@ DataPlaces DecideDataPlaces(const std::string& programFolder, const DesktopFolde
         Internal(BaseFolder(desktop.xdgDataHome, desktop, "/.local/share")) + "\\corvane";
     places.defaultDownloadFolder = UserMusicFolder(desktop) + "\\Corvane";
     return places;
-#endif
 }
 
 DesktopFolders DesktopFoldersFromEnvironment() {

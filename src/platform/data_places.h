@@ -38,6 +38,10 @@ struct DesktopFolders {
 [[nodiscard]] DataPlaces DecideDataPlaces(const std::string& programFolder,
                                           const DesktopFolders& desktop);
 
+// The installed layout, whether or not the program folder could be written to.
+[[nodiscard]] DataPlaces InstalledPlaces(const std::string& programFolder,
+                                         const DesktopFolders& desktop);
+
 // The desktop folders of this process's environment.
 [[nodiscard]] DesktopFolders DesktopFoldersFromEnvironment();
 

@@ -36,6 +36,13 @@ namespace corvane {
 
 int RunProgram(const std::string& programFolder, const std::function<void(MainWindow&)>& started,
                std::function<void()> endProgram) {
+    return RunProgram(DecideDataPlaces(programFolder, DesktopFoldersFromEnvironment()), started,
+                      std::move(endProgram));
+}
+
+int RunProgram(const DataPlaces& places, const std::function<void(MainWindow&)>& started,
+               std::function<void()> endProgram) {
+    const std::string& programFolder = places.programFolder;
     if (!endProgram) {
         endProgram = [] { QCoreApplication::exit(0); };
     }
@@ -43,7 +50,6 @@ int RunProgram(const std::string& programFolder, const std::function<void(MainWi
     // table its threads report into (declared first so that it outlives them), the login
     // browser (made when the login window first opens), the skin.
     AppState state;
-    const DataPlaces places = DecideDataPlaces(programFolder, DesktopFoldersFromEnvironment());
     const SettingsStore store(places);
     const ServiceHosts hosts = LoadServiceHosts(programFolder, places.settingsFile);
     CookieStore cookies(NativePath(places.dataFolder + "\\cookies.txt"));

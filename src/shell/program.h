@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/data_places.h"
+
 namespace corvane {
 
 class MainWindow;
@@ -14,6 +16,9 @@ class MainWindow;
 // loop ends and RunProgram returns.
 int RunProgram(const std::string& programFolder,
                const std::function<void(MainWindow&)>& started = {},
+               std::function<void()> endProgram = {});
+// The same with the places decided already: where settings, sign-in and songs are kept.
+int RunProgram(const DataPlaces& places, const std::function<void(MainWindow&)>& started = {},
                std::function<void()> endProgram = {});
 
 }  // namespace corvane
