@@ -103,6 +103,8 @@ TEST_F(RestartBesideNewDownload, TwoDifferentFilesBothRight) {
     sim_->SetStreamFaults(stream, slow);
     const SongDownloadOutcome fresh = Start();
     ASSERT_EQ(fresh.result, SongDownloadOutcome::Result::Created);
+    // Its key expires before its first block: the blocks are refused, the address refreshed.
+    sim_->ExpireKeys();
     EXPECT_EQ(fresh.name, failed.name + " (2)");
     EXPECT_NE(fresh.path, failed.path);
 

@@ -162,6 +162,9 @@ void Simulator::Route(httplib::Server& server, bool secure) {
     const std::string streamPath = R"(/(M500|M800|A000|F000)([0-9A-Za-z]+)\.(mp3|ape|flac))";
     auto stream = handle(
         Endpoint::kStream, [this](const httplib::Request& request, httplib::Response& response) {
+            // Refusals are whole replies too: left to itself, httplib would cut their text to
+            // the Range asked for and turn a refused key into "416 range not satisfiable".
+            const_cast<httplib::Request&>(request).ranges.clear();
             const std::string prefix = request.matches[1];
             const std::string mid = request.matches[2];
             const std::string extension = request.matches[3];
