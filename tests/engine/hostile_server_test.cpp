@@ -16,6 +16,7 @@
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
+#include "support/raw_http_server.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -32,15 +33,7 @@ using vesk_sim::StreamFaults;
 class StrayBytesServer {
 public:
     StrayBytesServer(std::string name, int64_t size) : name_(std::move(name)), size_(size) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        listener_ = testing::ListenOnLoopback(port_);
         acceptor_ = std::thread([this] { Accept(); });
     }
     ~StrayBytesServer() {
