@@ -14,21 +14,12 @@
 #include "app/app_state.h"
 #include "app/settings_store.h"
 #include "appearance/skin.h"
+#include "gui_signin/wait_for.h"
 #include "platform/paths.h"
 #include "shell/main_window.h"
 #include "support/temp_folder.h"
 
 namespace corvane::testing {
-
-// Runs the event loop until done() holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
 
 // Message boxes answered from a script and recorded, with the addresses handed to the desktop.
 struct ScriptedDesktop {

@@ -16,6 +16,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "gui_signin/wait_for.h"
+
 #include <functional>
 #include <optional>
 
@@ -114,13 +116,9 @@ inline void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     QApplication::processEvents();
 }
 
+// Runs the event loop until done() holds, for at most a few seconds.
 inline bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
+    return WaitFor(done, milliseconds);
 }
 
 // Runs act once find() names a window, from inside whatever modal loop is running then; the

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "app/app_state.h"
+#include "gui_signin/wait_for.h"
 #include "pipeline_ui/search_controller.h"
 #include "platform/http_transport.h"
 #include "support/temp_folder.h"
@@ -19,14 +20,7 @@
 namespace corvane {
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
+using testing::WaitFor;
 
 const std::string kTwoSongs =
     R"(callback({"code":0,"data":{"song":{"list":[)"

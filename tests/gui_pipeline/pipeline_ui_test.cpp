@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "download/engine/multi_task_downloader.h"
+#include "gui_signin/wait_for.h"
 #include "pipeline_ui/download_controller.h"
 #include "pipeline_ui/playlist_controller.h"
 #include "pipeline_ui/search_controller.h"
@@ -23,15 +24,7 @@
 namespace corvane {
 namespace {
 
-// Runs the event loop until done() holds or the time is up.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
+using testing::WaitFor;
 
 // The window's controllers against the simulator, with the message boxes recorded.
 class PipelineUi : public ::testing::Test {
@@ -190,6 +183,8 @@ TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
     ASSERT_EQ(state_.lists.completed.RowCount(), 1);
     EXPECT_EQ(state_.lists.completed.Cell(0, 1), "Singer-Title");
     EXPECT_EQ(state_.lists.completed.Cell(0, 3), "mp3");
+    // The row may have left as soon as the task ended, between ticks; the next tick counts none.
+    downloads.Tick();
     EXPECT_EQ(statuses_.last(), QStringLiteral("3下载状态：当前下载任务0"));
 
     // Deleting the song asks first; No keeps it, Yes removes file and row.
