@@ -155,13 +155,9 @@ bool DownloadQueue::Tick(int downnum, std::vector<int>* finished) {
                                                  task->status.load() == 0);
         if (list_.Cell(row, kProgressColumn) == "100%" && inPlace) {
             // The row that moves up into this place is looked at in the next tick.
-            list_.RemoveRow(row);
+            RemoveFinishedRow(row, finished);
             RenumberRows(list_);
             removedFinished = true;
-            if (finished != nullptr) {
-                finished->push_back(taskNumber);
-            }
-            ++ended_.finished;
         }
         if (state == kStateWaiting) {
             waiting.push_back(taskNumber);
@@ -176,6 +172,14 @@ bool DownloadQueue::Tick(int downnum, std::vector<int>* finished) {
     return removedFinished;
 }
 
+void DownloadQueue::RemoveFinishedRow(int row, std::vector<int>* finished) {
+    if (finished != nullptr) {
+        finished->push_back(TaskOfRow(row));
+    }
+    ++ended_.finished;
+    list_.RemoveRow(row);
+}
+
 bool DownloadQueue::SettleEnded(int downnum, std::vector<int>* finished) {
     bool removedFinished = false;
     for (int row = 0; row < list_.RowCount();) {
@@ -185,12 +189,8 @@ bool DownloadQueue::SettleEnded(int downnum, std::vector<int>* finished) {
                            task->ended.load(std::memory_order_acquire) &&
                            !restarting_.contains(taskNumber);
         if (ended && task->status.load() == 0) {
-            list_.RemoveRow(row);
+            RemoveFinishedRow(row, finished);
             removedFinished = true;
-            if (finished != nullptr) {
-                finished->push_back(taskNumber);
-            }
-            ++ended_.finished;
             continue;
         }
         if (ended && task->status.load() == -1) {

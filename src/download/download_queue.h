@@ -116,6 +116,8 @@ private:
     [[nodiscard]] int TaskOfRow(int row) const;
     [[nodiscard]] int RowOfTask(int taskNumber) const;
     void StartRow(int row);
+    // Removes the row of a finished task, counting it and naming it in finished.
+    void RemoveFinishedRow(int row, std::vector<int>* finished);
     void SetState(int row, std::string_view state);
 
     ListModel& list_;
