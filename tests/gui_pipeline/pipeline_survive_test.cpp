@@ -15,6 +15,7 @@
 #include "download/engine/multi_task_downloader.h"
 #include "download/engine/unfinished_download.h"
 #include "download/local_library.h"
+#include "gui_pipeline/one_song_row.h"
 #include "gui_signin/wait_for.h"
 #include "pipeline_ui/download_controller.h"
 #include "platform/code_page.h"
@@ -52,16 +53,7 @@ protected:
             }
         }
         ASSERT_NE(song, nullptr);
-        SongRecord record;
-        record.title = "Title";
-        record.singer = "Singer";
-        record.mid = song->mid;
-        record.size128 = "1";
-        record.size320 = record.sizeApe = record.sizeFlac = "0";
-        SetQualityFlags(record);
-        FillSongList(state_.lists.search, {record});
-        state_.lists.search.SelectRow(0);
-        state_.SongMenuSource = SongMenuList::Search;
+        testing::ShowOne128Song(state_, *song);
 
         prompts_.tell = [this](const QString&, const QString& text) { told_ << text; };
         prompts_.ask = [](const QString&, const QString&) { return true; };

@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "download/engine/multi_task_downloader.h"
+#include "gui_pipeline/one_song_row.h"
 #include "gui_signin/wait_for.h"
 #include "pipeline_ui/download_controller.h"
 #include "pipeline_ui/playlist_controller.h"
@@ -240,16 +241,7 @@ TEST_F(PipelineUi, CompletedListFollowsItsFolder) {
         song = candidate.size128 != 0 ? &candidate : song;
     }
     ASSERT_NE(song, nullptr);
-    SongRecord record;
-    record.title = "Title";
-    record.singer = "Singer";
-    record.mid = song->mid;
-    record.size128 = "1";
-    record.size320 = record.sizeApe = record.sizeFlac = "0";
-    SetQualityFlags(record);
-    FillSongList(state_.lists.search, {record});
-    state_.lists.search.SelectRow(0);
-    state_.SongMenuSource = SongMenuList::Search;
+    testing::ShowOne128Song(state_, *song);
     downloads.QualityChosen(1);
     ASSERT_TRUE(WaitFor([&] {
         downloads.Tick();
