@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 
-#include <cctype>
+#include <algorithm>
 
 namespace corvane {
 namespace {
@@ -168,8 +168,12 @@ std::optional<PlainHttpUrl> ParsePlainHttpUrl(std::string_view url) {
         }
         parsed.host = std::string(authority.substr(1, close - 1));
         parsed.ipv6Literal = true;
+        // Checked byte by byte first: inet_pton would stop at a NUL and pass what comes after.
+        const bool literalBytes = std::all_of(parsed.host.begin(), parsed.host.end(), [](char c) {
+            return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f') || c == ':' || c == '.';
+        });
         in6_addr address{};
-        if (::inet_pton(AF_INET6, parsed.host.c_str(), &address) != 1) {
+        if (!literalBytes || ::inet_pton(AF_INET6, parsed.host.c_str(), &address) != 1) {
             return std::nullopt;
         }
         const std::string_view after = authority.substr(close + 1);

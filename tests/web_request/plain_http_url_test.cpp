@@ -8,6 +8,8 @@
 namespace corvane {
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(PlainHttpUrl, SplitsHostPortAndRequestTarget) {
     struct Case {
         const char* url;
@@ -41,7 +43,7 @@ TEST(PlainHttpUrl, SplitsHostPortAndRequestTarget) {
 }
 
 TEST(PlainHttpUrl, RefusesWhatItCannotRequestPlainly) {
-    const char* const urls[] = {
+    const std::string_view urls[] = {
         "",
         "https://h/",
         "ftp://h/",
@@ -60,12 +62,13 @@ TEST(PlainHttpUrl, RefusesWhatItCannotRequestPlainly) {
         "http://[zz::1]/",
         "http://[::1]x/",
         "http://[fe80::1%25eth0]/",  // zone identifiers are not supported
+        "http://[::\0@evil]/"sv,     // inet_pton would stop at the NUL
         "http://h st/",
         "http://h\r\nX: y/",
         "http://\xC4\xE3.example/",
         "www.corvane.example/notice.html",
     };
-    for (const char* url : urls) {
+    for (const std::string_view url : urls) {
         EXPECT_FALSE(ParsePlainHttpUrl(url)) << url;
     }
 }
