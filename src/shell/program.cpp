@@ -18,7 +18,7 @@
 #include "pipeline_ui/search_controller.h"
 #include "platform/cookie_store.h"
 #include "platform/data_places.h"
-#include "platform/http_transport.h"
+#include "platform/light_http_get.h"
 #include "platform/paths.h"
 #include "qt_common/save_failure_notice.h"
 #include "settings_ui/settings_dialog.h"
@@ -72,7 +72,7 @@ int RunProgram(const DataPlaces& places, const std::function<void(MainWindow&)>&
         .prompts = prompts,
         .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         .chooseFolder = SystemFolderChooser(),
-        .httpGet = [caFile](const std::string& url) { return HttpGetBytes(url, caFile); },
+        .httpGet = [caFile](const std::string& url) { return LightHttpGet(url, caFile); },
         .noticeUrl = hosts.noticeUrl,
         .websiteLinkBase64 =
             hosts.websiteUrl.empty()

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/http_transport.h"
+#include "platform/light_http_get.h"
 #include "shell/program.h"
 #include "shell_fixture.h"
 #include "support/simulated_service.h"
@@ -19,12 +19,11 @@ const QString kUpdate = "版本：1.7 最新：点击更新";
 
 class NoticeTest : public ShellFixture {
 protected:
-    // A window whose notice thread reads url through the real transport.
-    // A window whose notice thread reads url through the real transport; waits for its report.
+    // A window whose notice thread reads url as the program does; waits for its report.
     void CheckWith(const std::string& url, const ServiceHosts& hosts) {
         const std::string caFile = hosts.extraCaFile;
         reported_ = false;
-        MakeWindow([caFile](const std::string& address) { return HttpGetBytes(address, caFile); },
+        MakeWindow([caFile](const std::string& address) { return LightHttpGet(address, caFile); },
                    url);
         QObject::connect(window_.get(), &MainWindow::noticeApplied, [this] { reported_ = true; });
         ASSERT_TRUE(WaitFor([this] { return reported_; })) << url;
