@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/http_transport.h"
@@ -237,6 +238,74 @@ TEST(PlainHttpGet, GivesUpOnAStalledServerAndAClosedPort) {
     int port = 0;
     ::close(testing::ListenOnLoopback(port));
     EXPECT_EQ(PlainHttpGet("http://127.0.0.1:" + std::to_string(port) + "/").body, std::nullopt);
+}
+
+// A server that answers one request with reply and then keeps the connection open until the
+// client closes it (or five seconds pass), as a server that ignores "Connection: close" does.
+class HoldingServer {
+public:
+    explicit HoldingServer(std::string reply) : reply_(std::move(reply)) {
+        listener_ = testing::ListenOnLoopback(port_);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~HoldingServer() {
+        thread_.join();
+        ::close(listener_);
+    }
+    HoldingServer(const HoldingServer&) = delete;
+    HoldingServer& operator=(const HoldingServer&) = delete;
+
+    [[nodiscard]] std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    void Serve() {
+        pollfd waiting{listener_, POLLIN, 0};
+        if (::poll(&waiting, 1, 5000) <= 0) {
+            return;
+        }
+        const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                break;
+            }
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        ::send(connection, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+        pollfd closed{connection, POLLIN, 0};
+        while (::poll(&closed, 1, 5000) > 0 && ::recv(connection, buffer, sizeof buffer, 0) > 0) {
+        }
+        ::close(connection);
+    }
+
+    std::string reply_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST(PlainHttpGet, AWholeReplyNeedsNoCloseAndACutOneFailsWhenTheServerStalls) {
+    PlainGetOptions quick;
+    quick.timeouts.idleMs = 200;
+    struct Case {
+        const char* what;
+        std::string reply;
+        std::optional<std::string> body;
+    };
+    const Case cases[] = {
+        {"length reached", Reply("hello"), "hello"},
+        {"last chunk read", kOk + "Transfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\n\r\n", "x"},
+        {"stalls inside the body", kOk + "Content-Length: 10\r\n\r\nhello", std::nullopt},
+        {"stalls inside a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel", std::nullopt},
+        {"stalls inside the head", kOk + "Content-Length: 5\r\n", std::nullopt},
+        {"never closes a body read to the end", kOk + "\r\nhello", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        HoldingServer server(c.reply);
+        EXPECT_EQ(PlainHttpGet(server.Base() + "/", quick).body, c.body) << c.what;
+    }
 }
 
 TEST(PlainHttpGet, BadAddressesReachNoServer) {
