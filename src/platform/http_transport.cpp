@@ -1,30 +1,26 @@
 #include "platform/http_transport.h"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509_vfy.h>
-
 #include <algorithm>
 #include <cctype>
-#include <mutex>
 
 #include "platform/cookie_store.h"
+#include "platform/curl_library.h"
 
 namespace corvane {
 namespace {
 
 constexpr int kMaxRedirects = 10;
 
-void InitializeCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Every helper below runs inside SendHttpRequest, after it has made sure libcurl is loaded.
+const CurlLibrary& Curl() {
+    return *LoadCurl();
 }
 
 struct EasyHandle {
-    CURL* handle = curl_easy_init();
+    CURL* handle = Curl().easy_init();
     ~EasyHandle() {
         if (handle != nullptr) {
-            curl_easy_cleanup(handle);
+            Curl().easy_cleanup(handle);
         }
     }
 };
@@ -32,11 +28,11 @@ struct EasyHandle {
 struct HeaderList {
     curl_slist* list = nullptr;
     void Append(const std::string& line) {
-        if (curl_slist* grown = curl_slist_append(list, line.c_str())) {
+        if (curl_slist* grown = Curl().slist_append(list, line.c_str())) {
             list = grown;
         }
     }
-    ~HeaderList() { curl_slist_free_all(list); }
+    ~HeaderList() { Curl().slist_free_all(list); }
 };
 
 struct Reception {
@@ -67,17 +63,10 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
-CURLcode AddExtraCertificates(CURL*, void* sslContext, void* caFile) {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    return X509_STORE_load_file(store, static_cast<const char*>(caFile)) == 1
-               ? CURLE_OK
-               : CURLE_SSL_CACERT_BADFILE;
-}
-
 bool NamesHeader(const std::vector<std::string>& lines, std::string_view name) {
     for (const std::string& line : lines) {
         if (line.size() > name.size() && line[name.size()] == ':' &&
-            curl_strnequal(line.c_str(), name.data(), name.size())) {
+            Curl().strnequal(line.c_str(), name.data(), name.size())) {
             return true;
         }
     }
@@ -99,26 +88,26 @@ struct Origin {
 
 Origin OriginOf(const std::string& url) {
     Origin origin;
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().url();
     if (parsed == nullptr) {
         return origin;
     }
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (Curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         const auto part = [&](CURLUPart which, unsigned flags, std::string& into) {
             char* text = nullptr;
-            if (curl_url_get(parsed, which, &text, flags) == CURLUE_OK && text != nullptr) {
+            if (Curl().url_get(parsed, which, &text, flags) == CURLUE_OK && text != nullptr) {
                 into = text;
                 for (char& c : into) {
                     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 }
             }
-            curl_free(text);
+            Curl().free(text);
         };
         part(CURLUPART_SCHEME, 0, origin.scheme);
         part(CURLUPART_HOST, 0, origin.host);
         part(CURLUPART_PORT, CURLU_DEFAULT_PORT, origin.port);
     }
-    curl_url_cleanup(parsed);
+    Curl().url_cleanup(parsed);
     return origin;
 }
 
@@ -127,7 +116,7 @@ bool IsCredentialLine(std::string_view line) {
     for (const std::string_view name :
          {std::string_view("Cookie"), std::string_view("Authorization")}) {
         if (line.size() > name.size() && line[name.size()] == ':' &&
-            curl_strnequal(line.data(), name.data(), name.size())) {
+            Curl().strnequal(line.data(), name.data(), name.size())) {
             return true;
         }
     }
@@ -148,7 +137,7 @@ std::optional<uint64_t> AnnouncedLength(CURL* curl, const std::string& method, l
         return std::nullopt;
     }
     curl_off_t length = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
+    if (Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK ||
         length < 0) {
         return std::nullopt;
     }
@@ -158,8 +147,12 @@ std::optional<uint64_t> AnnouncedLength(CURL* curl, const std::string& method, l
 }  // namespace
 
 HttpResponse SendHttpRequest(const HttpRequest& request) {
-    InitializeCurlOnce();
     HttpResponse response;
+    std::string whyNot;
+    if (LoadCurl(&whyNot) == nullptr) {
+        response.error = "the network library cannot be loaded: " + whyNot;
+        return response;
+    }
     EasyHandle easy;
     if (easy.handle == nullptr) {
         response.error = "cannot create a request";
@@ -174,44 +167,44 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
     bool credentialsDropped = false;
     for (int hop = 0;; ++hop) {
         CURL* curl = easy.handle;
-        curl_easy_reset(curl);
+        Curl().easy_reset(curl);
         Reception reception;
         reception.maxBodyBytes = request.maxBodyBytes;
         char errorText[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+        Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        Curl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+        Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        Curl().easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!request.extraCaFile.empty()) {
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCertificates);
-            curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, request.extraCaFile.c_str());
+            Curl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddCaFileToContext);
+            Curl().easy_setopt(curl, CURLOPT_SSL_CTX_DATA, request.extraCaFile.c_str());
         }
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeouts.connectMs);
+        Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, request.timeouts.connectMs);
         // Stalling means less than one byte a second for the whole idle limit.
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                         std::max(1L, (request.timeouts.idleMs + 999) / 1000));
+        Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                           std::max(1L, (request.timeouts.idleMs + 999) / 1000));
         if (!request.proxy.empty()) {
-            curl_easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
+            Curl().easy_setopt(curl, CURLOPT_PROXY, request.proxy.c_str());
             if (!request.proxyUser.empty()) {
-                curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
-                curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+                Curl().easy_setopt(curl, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+                Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
             }
         } else {
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");  // ignore the environment's proxy
+            Curl().easy_setopt(curl, CURLOPT_PROXY, "");  // ignore the environment's proxy
         }
         if (!request.serverUser.empty() && !credentialsDropped) {
-            curl_easy_setopt(curl, CURLOPT_USERNAME, request.serverUser.c_str());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, request.serverPassword.c_str());
+            Curl().easy_setopt(curl, CURLOPT_USERNAME, request.serverUser.c_str());
+            Curl().easy_setopt(curl, CURLOPT_PASSWORD, request.serverPassword.c_str());
         }
         // An agent holding a line break would smuggle header lines of its own.
         if (!request.userAgent.empty() && !NamesHeader(request.headerLines, "User-Agent") &&
             request.userAgent.find_first_of("\r\n") == std::string::npos) {
-            curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+            Curl().easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
         }
 
         HeaderList headers;
@@ -230,29 +223,29 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         if (!NamesHeader(request.headerLines, "Accept")) {
             headers.Append("Accept:");  // the callers' header text decides
         }
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
 
         if (method == "HEAD") {
-            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+            Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
         } else if (method != "GET" || !body.empty()) {
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+            Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
         if (method != "HEAD" && (!body.empty() || method == "POST")) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(body.size()));
+            Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+            Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(body.size()));
         }
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reception);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
+        Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReceiveHeader);
+        Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &reception);
+        Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, ReceiveBody);
+        Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &reception);
         // A reply that announces more than the limit is refused before its body arrives.
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                         static_cast<curl_off_t>(request.maxBodyBytes));
+        Curl().easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                           static_cast<curl_off_t>(request.maxBodyBytes));
 
-        const CURLcode result = curl_easy_perform(curl);
+        const CURLcode result = Curl().easy_perform(curl);
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (request.cookieStore != nullptr && status != 0) {
             request.cookieStore->StoreFromHeaders(url, reception.headerBlock);
         }
@@ -266,7 +259,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
                 response.error =
                     "the reply is longer than " + std::to_string(request.maxBodyBytes) + " bytes";
             } else {
-                response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+                response.error = errorText[0] != '\0' ? errorText : Curl().easy_strerror(result);
             }
             return response;
         }
@@ -279,7 +272,7 @@ HttpResponse SendHttpRequest(const HttpRequest& request) {
         }
         response.completed = true;
         char* next = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+        Curl().easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
         if (!request.followRedirects || !IsRedirect(status) || next == nullptr) {
             return response;
         }

@@ -1,9 +1,6 @@
 #include "download/engine/http_session.h"
 
-#include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
+#include "platform/curl_library.h"
 #include "platform/paths.h"
 
 namespace corvane {
@@ -13,14 +10,9 @@ CURL* Handle(void* curl) {
     return static_cast<CURL*>(curl);
 }
 
-// Adds the extra CA file to the certificates libcurl already trusts.
-CURLcode AddExtraCa(CURL*, void* sslContext, void* caFile) {
-    const auto* file = static_cast<const std::string*>(caFile);
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
-    if (X509_STORE_load_locations(store, file->c_str(), nullptr) != 1) {
-        return CURLE_SSL_CACERT_BADFILE;
-    }
-    return CURLE_OK;
+// Only ever called once a session has loaded libcurl (a session without it has no handle).
+const CurlLibrary& Curl() {
+    return *LoadCurl();
 }
 
 bool IsHttpAddress(std::string_view address) {
@@ -43,10 +35,10 @@ class HeaderList {
 public:
     explicit HeaderList(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
-            list_ = curl_slist_append(list_, line.c_str());
+            list_ = Curl().slist_append(list_, line.c_str());
         }
     }
-    ~HeaderList() { curl_slist_free_all(list_); }
+    ~HeaderList() { Curl().slist_free_all(list_); }
     HeaderList(const HeaderList&) = delete;
     HeaderList& operator=(const HeaderList&) = delete;
     curl_slist* Get() const { return list_; }
@@ -84,39 +76,42 @@ struct HttpSession::Callbacks {
 };
 
 HttpSession::HttpSession(const EngineOptions& options) {
-    CURL* curl = curl_easy_init();
+    if (LoadCurl() == nullptr) {
+        return;  // every request of this session is refused
+    }
+    CURL* curl = Curl().easy_init();
     if (curl == nullptr) {
         return;
     }
     curl_ = curl;
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     // The bytes are written as they arrive; a compressed reply is never decoded here.
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, READ_CHUNK);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Callbacks::OnHeaderLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Callbacks::OnBodyData);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    Curl().easy_setopt(curl, CURLOPT_BUFFERSIZE, READ_CHUNK);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSeconds);
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Callbacks::OnHeaderLine);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Callbacks::OnBodyData);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::OnProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     if (!options.extraCaFile.empty()) {
         extraCaFile_ = options.extraCaFile;  // already a native path, as the transport takes it
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile_);
+        Curl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddCaFileToContext);
+        Curl().easy_setopt(curl, CURLOPT_SSL_CTX_DATA, extraCaFile_.c_str());
     }
 }
 
 HttpSession::~HttpSession() {
     if (curl_ != nullptr) {
-        curl_easy_cleanup(Handle(curl_));
+        Curl().easy_cleanup(Handle(curl_));
     }
 }
 
@@ -128,19 +123,19 @@ TransferEnd HttpSession::Get(const std::string& address,
     }
     HeaderList headers(headerLines);
     CURL* curl = Handle(curl_);
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    Curl().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     parser_ = ReplyHeadParser{};
     sink_ = &sink;
     headDelivered_ = false;
     cancelled_ = false;
 
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection_ ? 1L : 0L);
+    Curl().easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection_ ? 1L : 0L);
     freshConnection_ = false;
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    const CURLcode code = Curl().easy_perform(curl);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (cancelled_) {
         return TransferEnd::Cancelled;
     }

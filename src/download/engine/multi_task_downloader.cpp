@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <curl/curl.h>
-
 #include "download/engine/block_layout.h"
 #include "download/engine/destination_path.h"
 #include "download/engine/engine_task.h"
@@ -31,9 +29,9 @@ std::string FileNameFromUrl(std::string_view address, const EngineOptions& optio
     return FileNameFromText(address);
 }
 
-MultiTaskDownloader::MultiTaskDownloader(EngineOptions options) : options_(std::move(options)) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-}
+// libcurl is loaded and initialised by the first session a task opens, not here: a program
+// that downloads nothing never loads it.
+MultiTaskDownloader::MultiTaskDownloader(EngineOptions options) : options_(std::move(options)) {}
 
 MultiTaskDownloader::~MultiTaskDownloader() {
     StopAllTasks();
@@ -43,7 +41,6 @@ MultiTaskDownloader::~MultiTaskDownloader() {
             task->supervisor.join();
         }
     }
-    curl_global_cleanup();
 }
 
 namespace {
