@@ -37,6 +37,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://corvane.dev/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl, the OpenSSL it runs on and libpsl are opened when first needed rather than linked,
+# so dpkg-shlibdeps cannot see them: they are named here, beside what it finds. 7.85 brought
+# the protocol-list options the program sets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libssl3 (>= 3.0.0), libpsl5 (>= 0.16.0)")
 # Qt's own dialogs in Chinese, and a font for the program's Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-noto-cjk")
 # The module's calls into the program resolve against the executable, which no library

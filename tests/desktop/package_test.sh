@@ -13,7 +13,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 echo "== package"
 (cd "$build" && cpack -G DEB -D CPACK_OUTPUT_FILE_PREFIX="$work/package" >/dev/null)
 deb=$(ls "$work"/package/corvane_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || fail "no dependencies computed"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libqt6widgets6' <<<"$depends" || fail "no dependencies computed"
+# The libraries the program opens itself must be named too, or an install can lack them.
+for package in libcurl4 libssl3 libpsl5; do
+    grep -q "\b$package\b" <<<"$depends" || fail "the package does not depend on $package"
+done
 
 echo "== lintian, desktop-file-validate, appstreamcli"
 lintian --fail-on error --suppress-tags no-manual-page "$deb" 2>&1 | grep -v '^running with root' || true
