@@ -1,7 +1,10 @@
 // Draws the program's pictures into resources/images at 1x and 2x (name@2x.png), so that they
 // stay crisp on high-DPI screens, and the desktop icon at the sizes the icon theme uses into
-// resources/icons. Run it after changing a picture and check the PNGs in:
-//   g++ -std=c++20 -fPIC draw_artwork.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
+// resources/icons. The title bar and side bar are painted by the program itself
+// (src/appearance/window_chrome.cpp). Run it after changing a picture and check the PNGs in:
+// (one command)
+//   g++ -std=c++20 -fPIC -I../../src draw_artwork.cpp ../../src/appearance/window_chrome.cpp
+//       $(pkg-config --cflags --libs Qt6Gui) -o /tmp/draw
 //   QT_QPA_PLATFORM=offscreen /tmp/draw ../images ../icons
 #include <QFont>
 #include <QGuiApplication>
@@ -13,11 +16,12 @@
 
 #include <functional>
 
+#include "appearance/window_chrome.h"
+
 namespace {
 
 const QColor kGreen(0x31, 0xC2, 0x7C);
 const QColor kOrange(0xF0, 0x8C, 0x1E);
-const QColor kSideBack(0xED, 0xF5, 0xF6);
 const QColor kInk(0x3A, 0x3F, 0x44);
 
 using Drawing = std::function<void(QPainter&, QSizeF)>;
@@ -135,20 +139,6 @@ void Logo(QPainter& p, QSizeF s) {
                QStringLiteral("Corvane"));
 }
 
-void SideBar(QPainter& p, QSizeF s) {
-    p.fillRect(QRectF(QPointF(0, 0), s), kSideBack);
-    p.fillRect(QRectF(0, 0, s.width(), 40), kGreen);
-    p.setPen(QColor(0xD9, 0xE0, 0xE2));
-    p.drawLine(QPointF(s.width() - 0.5, 40), QPointF(s.width() - 0.5, s.height()));
-}
-
-void TitleBar(QPainter& p, QSizeF s) {
-    QLinearGradient g(0, 0, s.width(), 0);
-    g.setColorAt(0, kGreen);
-    g.setColorAt(1, QColor(0x28, 0xA8, 0x6B));
-    p.fillRect(QRectF(QPointF(0, 0), s), g);
-}
-
 void Avatar(QPainter& p, QSizeF s) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xDD, 0xE3, 0xE6));
@@ -183,7 +173,7 @@ void MenuGlyph(QPainter& p, QSizeF s) {
 }
 
 void AboutHeader(QPainter& p, QSizeF s) {
-    TitleBar(p, s);
+    corvane::PaintTitleBar(p, s);
     p.save();
     p.translate(18, 16);
     p.setPen(Qt::NoPen);
@@ -234,8 +224,6 @@ int main(int argc, char* argv[]) {
     Save("badge_hq", {25, 13}, Badge("HQ", kGreen), true);
     Save("badge_sq", {25, 13}, Badge("SQ", kOrange), true);
     Save("avatar_default", {100, 100}, Avatar);
-    Save("sidebar", {176, 592}, SideBar);
-    Save("titlebar", {664, 40}, TitleBar);
     Save("button_menu", {31, 27}, MenuGlyph);
     Save("button_minimise", {32, 22}, MinimiseGlyph);
     Save("button_close", {34, 23}, CloseGlyph);
@@ -260,7 +248,8 @@ int main(int argc, char* argv[]) {
             painter.setRenderHint(QPainter::Antialiasing);
             AppIcon(painter, QSizeF(size, size));
             painter.end();
-            image.save(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/corvane-%1.png").arg(size));
+            image.save(QString::fromLocal8Bit(argv[2]) +
+                       QStringLiteral("/corvane-%1.png").arg(size));
         }
     }
     return 0;

@@ -7,12 +7,14 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QUrl>
 #include <QWindow>
 
 #include "app/search_hint.h"
+#include "appearance/window_chrome.h"
 #include "appearance/window_shadow.h"
 #include "platform/paths.h"
 #include "qt_common/qt_text.h"
@@ -50,7 +52,8 @@ MainWindow::MainWindow(ShellServices services)
     setFixedSize(size());
     Ui::MainWindowForm& f = *form_;
 
-    f.图片框_标题栏->installEventFilter(this);
+    f.图片框_标题栏->installEventFilter(this);  // painted and dragged here
+    f.图片框_侧边栏->installEventFilter(this);  // painted here
     f.透明标签1->setAttribute(Qt::WA_TranslucentBackground);
     f.透明标签1->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     for (QLabel* icon : {f.图片框_侧边_音乐图标, f.图片框_侧边_我喜欢, f.图片框_侧边_本地}) {
@@ -340,6 +343,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
                       ? static_cast<QMouseEvent*>(event)
                       : nullptr;
 
+    if (type == QEvent::Paint && (watched == f.图片框_标题栏 || watched == f.图片框_侧边栏)) {
+        auto* picture = static_cast<QWidget*>(watched);
+        QPainter painter(picture);
+        (watched == f.图片框_标题栏 ? PaintTitleBar : PaintSideBar)(painter, picture->size());
+        return true;
+    }
     if (watched == f.图片框_标题栏 && mouse != nullptr) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             // The window manager moves the window where it can; elsewhere we follow the mouse.
