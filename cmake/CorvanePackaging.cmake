@@ -1,5 +1,5 @@
-# Install rules and the Debian package. `cmake --install` lays out the program, the login
-# browser module, the desktop entry, the icons and the AppStream file; `cpack` in the build
+# Install rules and the Debian package. `cmake --install` lays out the program, its login
+# browser and tagging modules, the desktop entry, the icons and the AppStream file; `cpack` in the build
 # tree makes corvane_<version>_<arch>.deb from them. The simulator is a test tool and is not
 # installed.
 set(CORVANE_APP_ID dev.corvane.Corvane)
@@ -7,8 +7,9 @@ set(desktop ${PROJECT_SOURCE_DIR}/resources/desktop)
 
 install(TARGETS corvane RUNTIME DESTINATION bin)
 # Found by the program in lib/corvane/modules beside its bin folder; a folder of its own, as
-# nothing but the program loads it.
-install(TARGETS corvane_browser_module LIBRARY DESTINATION lib/corvane/modules)
+# nothing but the program loads them.
+install(TARGETS corvane_browser_module corvane_tags_module
+        LIBRARY DESTINATION lib/corvane/modules)
 install(FILES ${desktop}/${CORVANE_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${desktop}/${CORVANE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 foreach(size 48 128 256)

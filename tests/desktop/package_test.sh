@@ -32,7 +32,9 @@ for size in 48 128 256; do
     [[ -f $work/root/usr/share/icons/hicolor/${size}x${size}/apps/dev.corvane.Corvane.png ]] ||
         fail "no ${size}px icon"
 done
-[[ -f $work/root/usr/lib/corvane/modules/libcorvane_browser.so ]] || fail "no browser module"
+for module in browser tags; do
+    [[ -f $work/root/usr/lib/corvane/modules/libcorvane_$module.so ]] || fail "no $module module"
+done
 [[ ! -e $work/root/usr/bin/vesk-sim ]] || fail "the simulator is installed"
 
 # Runs the program offscreen for a few seconds, as "nobody" when this runs as root, so that
