@@ -1,8 +1,6 @@
 #include "signin/on_demand_browser.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QOpenGLContext>
 #include <QtGlobal>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include "app/app_state.h"
+#include "platform/program_modules.h"
 #include "signin/login_window.h"
 
 // Defined with the login window. A program that links the browser code in (the tests) has it at
@@ -75,16 +74,8 @@ bool OnDemandBrowser::Start() {
     MakeLoginBrowser make = &CorvaneMakeLoginBrowser;
     if (make == nullptr) {
         ProvideSharedOpenGlContext();
-        // Beside the program in a build or a portable copy; in lib/corvane/modules beside its
-        // bin folder when installed.
-        const QDir programDir(QCoreApplication::applicationDirPath());
-        QString modulePath = programDir.filePath(QStringLiteral(CORVANE_BROWSER_MODULE));
-        const QString installed =
-            programDir.filePath(QStringLiteral("../lib/corvane/modules/" CORVANE_BROWSER_MODULE));
-        if (!QFileInfo::exists(modulePath) && QFileInfo::exists(installed)) {
-            modulePath = installed;
-        }
-        module_ = std::make_unique<QLibrary>(modulePath);
+        module_ = std::make_unique<QLibrary>(
+            QString::fromStdString(ProgramModuleFile(CORVANE_BROWSER_MODULE).string()));
         // Every symbol is resolved on loading, so a module that does not fit the program fails
         // here with a message instead of at its first call.
         module_->setLoadHints(QLibrary::ResolveAllSymbolsHint);
