@@ -30,9 +30,12 @@ std::string ReadWhole(const std::filesystem::path& file) {
 }
 
 // What of the browser engine this process has: its library loaded, helper processes started
-// by it, a login window shown.
+// by it, a login window shown; and which of the libraries the program opens only when first
+// needed are mapped already.
 struct EngineSeen {
     bool boldCjkFont = false;  // a bold face of a CJK font is mapped
+    bool curl = false;         // libcurl, with some 26 libraries of its own
+    bool tagLib = false;
     bool library = false;
     bool helperProcess = false;
     bool loginWindow = false;
@@ -42,6 +45,8 @@ EngineSeen LookForEngine() {
     EngineSeen seen;
     const std::string maps = ReadWhole("/proc/self/maps");
     seen.library = maps.find("libQt6WebEngineCore") != std::string::npos;
+    seen.curl = maps.find("/libcurl.so") != std::string::npos;
+    seen.tagLib = maps.find("/libtag.so") != std::string::npos;
     for (size_t line = 0; line < maps.size();) {
         const size_t end = std::min(maps.find('\n', line), maps.size());
         const std::string_view mapping(maps.data() + line, end - line);
@@ -70,8 +75,8 @@ EngineSeen LookForEngine() {
     return seen;
 }
 
-// The program opens its main window, idles, and shows no trace of the browser engine; the
-// engine starts when the user clicks the avatar and the login window opens.
+// The program opens its main window, idles, and shows no trace of the browser engine, libcurl or
+// TagLib; the engine starts when the user clicks the avatar and the login window opens.
 TEST(Footprint, TheBrowserEngineStartsOnlyWithTheLoginWindow) {
     testing::TempFolder folder;
     testing::SimulatedService service;
@@ -108,6 +113,9 @@ TEST(Footprint, TheBrowserEngineStartsOnlyWithTheLoginWindow) {
     EXPECT_TRUE(avatarHit);
     // Nothing of the idle window is bold Chinese text: a bold CJK face, megabytes, is not loaded.
     EXPECT_FALSE(idle.boldCjkFont);
+    // The start-up notice check of a plain http page needs no libcurl, and no song was tagged.
+    EXPECT_FALSE(idle.curl);
+    EXPECT_FALSE(idle.tagLib);
     EXPECT_FALSE(idle.library);
     EXPECT_FALSE(idle.helperProcess);
     EXPECT_FALSE(idle.loginWindow);
