@@ -167,6 +167,24 @@ TEST_F(EngineHostileServer, StrayBytesAfterAReplyOnAReusedConnectionStillGiveThe
     EXPECT_GE(server.Connections(), 4);  // the size request, then a fresh one per block
 }
 
+// A connection kept from the previous song carries stray bytes in front of its next reply: the
+// next song's block is asked for again on a fresh connection and both files are right.
+TEST_F(EngineHostileServer, StrayBytesOnAConnectionKeptFromThePreviousSongGiveTheRightFile) {
+    const int64_t size = BLOCK_SIZE / 2;
+    StrayBytesServer server("kept", size);
+    for (const char* name : {"first.flac", "second.flac"}) {
+        SCOPED_TRACE(name);
+        std::string destination = Destination(name);
+        DownloadProbe probe;
+        ASSERT_GT(engine_.CreateTask(server.Url(), destination, 1, probe.Callback(), true), 0);
+        EXPECT_EQ(probe.WaitForFinal().status, 0);
+        EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("kept", size));
+    }
+    // Per song a size request; the first song's block connection, taken again by the second
+    // song, then the fresh one its block needed.
+    EXPECT_EQ(server.Connections(), 4);
+}
+
 // The pause comes in the report of the last bytes, after they are written: the task still ends
 // finished, and says so.
 TEST_F(EngineHostileServer, APauseOnTheLastByteStillFinishes) {

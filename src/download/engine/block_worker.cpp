@@ -4,6 +4,7 @@
 #include "download/engine/engine_task.h"
 #include "download/engine/http_session.h"
 #include "download/engine/retry_policy.h"
+#include "download/engine/session_pool.h"
 
 namespace corvane {
 namespace {
@@ -287,7 +288,14 @@ int64_t NextMissingBlock(EngineTask& task) {
 }  // namespace
 
 void BlockWorker(EngineTask& task) {
-    HttpSession session(task.options);
+    std::string firstAddress;
+    {
+        std::lock_guard guard(task.lock);
+        firstAddress = task.address;
+    }
+    // Given back to the engine's pool at the end, so the next song can use its connection.
+    SessionLease lease(task.sessions, task.options, firstAddress);
+    HttpSession& session = lease.Session();
     while (true) {
         int64_t k = 0;
         {

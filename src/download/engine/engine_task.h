@@ -13,6 +13,7 @@
 #include "download/engine/control_record.h"
 #include "download/engine/engine_options.h"
 #include "download/engine/multi_task_downloader.h"
+#include "download/engine/session_pool.h"
 #include "download/engine/task_file.h"
 
 namespace corvane {
@@ -25,6 +26,8 @@ struct EngineTask {
     int number = 0;
     ProgressCallback callback;
     EngineOptions options;
+    // The engine's idle sessions: a worker takes one there and gives it back when it ends.
+    std::shared_ptr<SessionPool> sessions;
     std::string finalPath;    // where the whole file goes; never touched before
     std::string partialPath;  // where its bytes are written until then
     std::string controlPath;  // the record beside it

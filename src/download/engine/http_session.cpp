@@ -49,6 +49,21 @@ private:
 
 }  // namespace
 
+std::string OriginOf(std::string_view address) {
+    const size_t schemeEnd = address.find("://");
+    if (schemeEnd == std::string_view::npos) {
+        return {};
+    }
+    const size_t authorityEnd = address.find_first_of("/?#", schemeEnd + 3);
+    std::string origin(address.substr(0, authorityEnd));
+    for (char& c : origin) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+    }
+    return origin;
+}
+
 struct HttpSession::Callbacks {
     static size_t OnHeaderLine(char* data, size_t size, size_t count, void* self) {
         static_cast<HttpSession*>(self)->parser_.AddLine(std::string_view(data, size * count));
@@ -75,7 +90,9 @@ struct HttpSession::Callbacks {
     }
 };
 
-HttpSession::HttpSession(const EngineOptions& options) {
+HttpSession::HttpSession(const EngineOptions& options)
+    : connectTimeoutMs_(options.connectTimeoutMs),
+      stallTimeoutSeconds_(options.stallTimeoutSeconds) {
     if (LoadCurl() == nullptr) {
         return;  // every request of this session is refused
     }
@@ -102,8 +119,8 @@ HttpSession::HttpSession(const EngineOptions& options) {
     Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Callbacks::OnProgress);
     Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    if (!options.extraCaFile.empty()) {
-        extraCaFile_ = options.extraCaFile;  // already a native path, as the transport takes it
+    extraCaFile_ = options.extraCaFile;  // already a native path, as the transport takes it
+    if (!extraCaFile_.empty()) {
         Curl().easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AddCaFileToContext);
         Curl().easy_setopt(curl, CURLOPT_SSL_CTX_DATA, extraCaFile_.c_str());
     }
@@ -127,15 +144,31 @@ TransferEnd HttpSession::Get(const std::string& address,
     Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headers.Get());
     Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
-    parser_ = ReplyHeadParser{};
     sink_ = &sink;
+    lastOrigin_ = OriginOf(address);
+    ++transfers_;
+    const TransferEnd end = Perform(address);
+    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    if (end != TransferEnd::Complete) {
+        troubled_ = true;
+    }
+    return end;
+}
+
+bool HttpSession::MadeWith(const EngineOptions& options) const {
+    return options.extraCaFile == extraCaFile_ && options.connectTimeoutMs == connectTimeoutMs_ &&
+           options.stallTimeoutSeconds == stallTimeoutSeconds_;
+}
+
+TransferEnd HttpSession::Perform(const std::string& address) {
+    CURL* curl = Handle(curl_);
+    parser_ = ReplyHeadParser{};
     headDelivered_ = false;
     cancelled_ = false;
 
     Curl().easy_setopt(curl, CURLOPT_FRESH_CONNECT, freshConnection_ ? 1L : 0L);
     freshConnection_ = false;
     const CURLcode code = Curl().easy_perform(curl);
-    Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (cancelled_) {
         return TransferEnd::Cancelled;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "download/engine/engine_options.h"
@@ -49,7 +51,12 @@ private:
     bool received_ = false;
 };
 
+// The scheme, host and port of an address, in lower case ("http://host:port"): addresses with the
+// same origin can share a connection.
+[[nodiscard]] std::string OriginOf(std::string_view address);
+
 // One libcurl easy handle: a worker keeps it for all its blocks, so its connection is reused.
+// A session whose transfers all ended cleanly can also serve the next song (SessionPool).
 class HttpSession {
 public:
     explicit HttpSession(const EngineOptions& options);
@@ -64,13 +71,28 @@ public:
 
     [[nodiscard]] bool Ready() const { return curl_ != nullptr; }
 
+    // Whether the session was made with these options, so that it can serve a task that uses
+    // them.
+    [[nodiscard]] bool MadeWith(const EngineOptions& options) const;
+    // Whether the connection can serve another song: transfers were made, and every one ended
+    // as its framing said (no break, no cancel, no stray bytes, no TLS trouble).
+    [[nodiscard]] bool Reusable() const { return curl_ != nullptr && transfers_ > 0 && !troubled_; }
+    // OriginOf the last address asked for.
+    [[nodiscard]] const std::string& LastOrigin() const { return lastOrigin_; }
+
 private:
     struct Callbacks;  // libcurl's callbacks, in the source file
     friend struct Callbacks;
     bool DeliverHead();
+    [[nodiscard]] TransferEnd Perform(const std::string& address);
 
     void* curl_ = nullptr;
     std::string extraCaFile_;
+    long connectTimeoutMs_ = 0;
+    long stallTimeoutSeconds_ = 0;
+    std::string lastOrigin_;
+    int64_t transfers_ = 0;
+    bool troubled_ = false;  // a transfer ended other than Complete
     ReplyHeadParser parser_;
     ReplySink* sink_ = nullptr;
     bool headDelivered_ = false;

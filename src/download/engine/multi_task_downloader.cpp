@@ -10,6 +10,7 @@
 #include "download/engine/engine_task.h"
 #include "download/engine/http_session.h"
 #include "download/engine/partial_path.h"
+#include "download/engine/session_pool.h"
 #include "platform/paths.h"
 
 namespace corvane {
@@ -31,7 +32,8 @@ std::string FileNameFromUrl(std::string_view address, const EngineOptions& optio
 
 // libcurl is loaded and initialised by the first session a task opens, not here: a program
 // that downloads nothing never loads it.
-MultiTaskDownloader::MultiTaskDownloader(EngineOptions options) : options_(std::move(options)) {}
+MultiTaskDownloader::MultiTaskDownloader(EngineOptions options)
+    : options_(std::move(options)), sessions_(std::make_shared<SessionPool>()) {}
 
 MultiTaskDownloader::~MultiTaskDownloader() {
     StopAllTasks();
@@ -41,16 +43,19 @@ MultiTaskDownloader::~MultiTaskDownloader() {
             task->supervisor.join();
         }
     }
+    sessions_->Clear();  // the connections the last workers gave back
 }
 
 namespace {
 
 // A task's fields from its setup; the file's facts come from the caller.
-std::shared_ptr<EngineTask> NewTask(const EngineOptions& options, TaskSetup& setup,
+std::shared_ptr<EngineTask> NewTask(const EngineOptions& options,
+                                    const std::shared_ptr<SessionPool>& sessions, TaskSetup& setup,
                                     const std::string& finalPath, int threadCount) {
     auto task = std::make_shared<EngineTask>();
     task->callback = std::move(setup.callback);
     task->options = options;
+    task->sessions = sessions;
     task->finalPath = finalPath;
     task->partialPath = PartialPathFor(finalPath);
     task->controlPath = ControlPathFor(finalPath);
@@ -102,7 +107,7 @@ int MultiTaskDownloader::CreateTask(const std::string& address, std::string& des
         return -1;
     }
 
-    auto task = NewTask(options_, setup, destination, threadCount);
+    auto task = NewTask(options_, sessions_, setup, destination, threadCount);
     task->address = address;
     task->etag = head->etag;
     task->lastModified = head->lastModified;
@@ -123,7 +128,7 @@ int MultiTaskDownloader::ReopenTask(const UnfinishedDownload& download, int thre
     if (setup.notes.empty()) {
         setup.notes = record.notes;
     }
-    auto task = NewTask(options_, setup, record.finalPath, threadCount);
+    auto task = NewTask(options_, sessions_, setup, record.finalPath, threadCount);
     task->address = record.address;
     task->etag = record.etag;
     task->lastModified = record.lastModified;
@@ -254,6 +259,7 @@ void MultiTaskDownloader::StopAllTasks() {
     for (const auto& task : AllTasks()) {
         ChangeTaskState(*task, EngineTaskState::Stop);
     }
+    sessions_->Clear();
 }
 
 void MultiTaskDownloader::ResumeTask(int taskNumber) {

@@ -22,6 +22,7 @@ namespace corvane {
 enum class EngineTaskState : int32_t { Run = 0, Stop = 1, Pause = 2, Failed = -1 };
 
 struct EngineTask;
+class SessionPool;
 
 // Downloads files over HTTP(S) into local files, several at once, each over several connections
 // that fetch BLOCK_SIZE blocks with Range requests. Safe to call from any thread.
@@ -91,6 +92,8 @@ private:
     void JoinEndedSupervisors(bool fromSupervisor = false);
 
     EngineOptions options_;
+    // Kept open between songs; emptied when tasks are stopped and when the engine goes.
+    std::shared_ptr<SessionPool> sessions_;
     mutable std::mutex tasksMutex_;
     std::vector<std::shared_ptr<EngineTask>> tasks_;  // entry n - 1 belongs to task number n
     std::mutex joinMutex_;                            // one joiner of supervisor threads at a time

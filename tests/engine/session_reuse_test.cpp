@@ -1,0 +1,322 @@
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "download/engine/http_session.h"
+#include "download/engine/multi_task_downloader.h"
+#include "download/engine/session_pool.h"
+#include "engine/download_probe.h"
+#include "engine/stream_test_server.h"
+#include "platform/paths.h"
+#include "stream_server.h"
+#include "support/raw_http_server.h"
+#include "support/temp_folder.h"
+
+namespace corvane {
+namespace {
+
+using testing::DownloadProbe;
+using testing::FileSha256;
+using testing::StreamTestServer;
+using testing::TempFolder;
+
+// Downloads name (size bytes) from server with one connection and checks it byte for byte.
+void DownloadOne(MultiTaskDownloader& engine, const StreamTestServer& server,
+                 const TempFolder& folder, const std::string& name, uint64_t size) {
+    SCOPED_TRACE(name);
+    std::string destination = InternalPath(folder.Path() / (name + ".mp3"));
+    DownloadProbe probe;
+    ASSERT_GT(engine.CreateTask(server.Url(name, size), destination, 1, probe.Callback(), true), 0);
+    EXPECT_EQ(probe.WaitForFinal().status, 0);
+    EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256(name, size));
+}
+
+// The client ports of the block requests (those with a Range) and of all requests.
+struct Connections {
+    std::set<int> blocks;
+    std::set<int> all;
+};
+Connections ConnectionsOf(const StreamTestServer& server) {
+    const std::vector<std::string> ranges = server.Ranges();
+    const std::vector<int> ports = server.ClientPorts();
+    Connections connections;
+    for (size_t i = 0; i < ports.size() && i < ranges.size(); ++i) {
+        connections.all.insert(ports[i]);
+        if (!ranges[i].empty()) {
+            connections.blocks.insert(ports[i]);
+        }
+    }
+    return connections;
+}
+
+TEST(EngineSessionReuse, SongsFromOneHostReuseTheBlockConnection) {
+    // Each song's size request still closes its own connection (it stops reading at the body),
+    // but every block of every song travels over the one connection the first worker opened.
+    // The server closes a connection after five requests, so four songs of one block.
+    TempFolder folder;
+    StreamTestServer server;
+    MultiTaskDownloader engine;
+    constexpr int kSongs = 4;
+    for (int i = 0; i < kSongs; ++i) {
+        DownloadOne(engine, server, folder, "song" + std::to_string(i), 300000 + i);
+    }
+    const Connections connections = ConnectionsOf(server);
+    EXPECT_EQ(connections.blocks.size(), 1U);
+    EXPECT_EQ(connections.all.size(), size_t(kSongs + 1));
+}
+
+TEST(EngineSessionReuse, ServerClosingEveryConnectionStillGetsEverySongRight) {
+    TempFolder folder;
+    StreamTestServer server;
+    server.SetReplyEditor([](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Connection", "close");
+    });
+    MultiTaskDownloader engine;
+    constexpr int kSongs = 3;
+    for (int i = 0; i < kSongs; ++i) {
+        // Two blocks each, so a worker also needs a new connection within a song.
+        DownloadOne(engine, server, folder, "closing" + std::to_string(i), BLOCK_SIZE + 1000 + i);
+    }
+    const Connections connections = ConnectionsOf(server);
+    EXPECT_EQ(connections.all.size(), server.Ranges().size());  // one connection per request
+}
+
+TEST(EngineSessionReuse, TwoHostsTakenInTurnEachKeepTheirOwnConnection) {
+    TempFolder folder;
+    StreamTestServer first;
+    StreamTestServer second;
+    MultiTaskDownloader engine;
+    for (int i = 0; i < 2; ++i) {
+        DownloadOne(engine, first, folder, "first" + std::to_string(i), 200000 + i);
+        DownloadOne(engine, second, folder, "second" + std::to_string(i), 250000 + i);
+    }
+    for (const StreamTestServer* server : {&first, &second}) {
+        EXPECT_EQ(server->Ranges().size(), 4U);  // two songs: a size and a block request each
+        EXPECT_EQ(ConnectionsOf(*server).blocks.size(), 1U);
+    }
+}
+
+// A kept-alive HTTP server that answers every request with the same whole file and counts the
+// connections it accepted and those the client closed.
+class CountingServer {
+public:
+    static constexpr size_t kSize = 5000;
+
+    CountingServer() {
+        listener_ = testing::ListenOnLoopback(port_);
+        body_.resize(kSize);
+        vesk_sim::FillStreamBytes("kept", 0, body_.data(), body_.size());
+        acceptor_ = std::thread([this] { Accept(); });
+    }
+    ~CountingServer() {
+        stopping_ = true;
+        acceptor_.join();
+        for (std::thread& connection : connections_) {
+            connection.join();
+        }
+        ::close(listener_);
+    }
+
+    [[nodiscard]] std::string Url() const {
+        return "http://127.0.0.1:" + std::to_string(port_) + "/kept.mp3";
+    }
+    [[nodiscard]] const std::string& Body() const { return body_; }
+    [[nodiscard]] int Accepted() const { return accepted_; }
+    [[nodiscard]] int Open() const { return accepted_ - closed_; }
+    // Waits up to two seconds for the count of open connections to reach open.
+    [[nodiscard]] bool WaitForOpen(int open) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (Open() != open && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return Open() == open;
+    }
+
+private:
+    void Accept() {
+        while (!stopping_) {
+            pollfd waiting{listener_, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0) {
+                continue;
+            }
+            const int connection = ::accept(listener_, nullptr, nullptr);
+            if (connection >= 0) {
+                ++accepted_;
+                connections_.emplace_back([this, connection] { Serve(connection); });
+            }
+        }
+    }
+
+    void Serve(int connection) {
+        std::string pending;
+        char buffer[4096];
+        while (!stopping_) {
+            pollfd readable{connection, POLLIN, 0};
+            if (::poll(&readable, 1, 20) <= 0) {
+                continue;
+            }
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                ++closed_;
+                break;
+            }
+            pending.append(buffer, static_cast<size_t>(got));
+            size_t headEnd;
+            while ((headEnd = pending.find("\r\n\r\n")) != std::string::npos) {
+                pending.erase(0, headEnd + 4);
+                const std::string reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n" +
+                    body_;
+                (void)::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+        }
+        ::close(connection);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::string body_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> accepted_{0};
+    std::atomic<int> closed_{0};
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;  // touched by the acceptor only, until it is joined
+};
+
+TEST(EngineSessionReuse, KeptConnectionsCloseWhenTheEngineStopsOrGoes) {
+    enum class End { Destroyed, AllStopped };
+    for (const End end : {End::Destroyed, End::AllStopped}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        TempFolder folder;
+        CountingServer server;
+        auto engine = std::make_unique<MultiTaskDownloader>();
+        std::string destination = InternalPath(folder.Path() / "kept.mp3");
+        DownloadProbe probe;
+        ASSERT_GT(engine->CreateTask(server.Url(), destination, 1, probe.Callback(), true), 0);
+        ASSERT_EQ(probe.WaitForFinal().status, 0);
+        std::ifstream written(NativePath(destination), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(written)),
+                                std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, server.Body());
+        // The size request's connection ends with it; the worker's stays open in the pool.
+        EXPECT_EQ(server.Accepted(), 2);
+        ASSERT_TRUE(server.WaitForOpen(1));
+
+        if (end == End::Destroyed) {
+            engine.reset();
+        } else {
+            engine->StopAllTasks();
+        }
+        EXPECT_TRUE(server.WaitForOpen(0));
+    }
+}
+
+// A session that served a request to server with the given sink, as a worker leaves it.
+std::unique_ptr<HttpSession> UsedSession(const EngineOptions& options, const std::string& url,
+                                         ReplySink& sink) {
+    auto session = std::make_unique<HttpSession>(options);
+    (void)session->Get(url, {}, true, sink);
+    return session;
+}
+
+// Takes in every reply and keeps nothing.
+class Drain : public ReplySink {
+public:
+    bool OnHead(const ReplyHead&) override { return true; }
+    bool OnBody(const char*, size_t) override { return true; }
+    bool KeepGoing() override { return true; }
+};
+
+TEST(EngineSessionPool, OnlyACleanSessionIsKeptAndOnlyForTheSameOptionsAndOrigin) {
+    StreamTestServer server;
+    StreamTestServer other;
+    const std::string url = server.Url("pooled", 1000);
+    EngineOptions options;
+    EngineOptions slower = options;
+    slower.stallTimeoutSeconds += 1;
+    EngineOptions quicker = options;
+    quicker.connectTimeoutMs -= 1;
+    EngineOptions trusting = options;
+    trusting.extraCaFile = "/nonexistent/ca.pem";
+
+    struct Case {
+        const char* what;
+        bool cancelled;             // the session's transfer ended early
+        const EngineOptions* take;  // asked for with these options
+        std::string takeUrl;
+        bool found;
+    };
+    const Case cases[] = {
+        {"same", false, &options, url, true},
+        {"same origin, other path", false, &options, server.Url("next", 5), true},
+        {"origin spelled in capitals", false, &options, "HTTP://127.0.0.1:" + url.substr(17), true},
+        {"cancelled transfer", true, &options, url, false},
+        {"other stall timeout", false, &slower, url, false},
+        {"other connect timeout", false, &quicker, url, false},
+        {"other CA file", false, &trusting, url, false},
+        {"other port", false, &options, other.Url("pooled", 1000), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SessionPool pool;
+        Drain drain;
+        HeadProbe probe;
+        std::unique_ptr<HttpSession> session =
+            UsedSession(options, url, c.cancelled ? static_cast<ReplySink&>(probe) : drain);
+        const HttpSession* given = session.get();
+        pool.Give(std::move(session), pool.Take(options, url).generation);
+        EXPECT_EQ(pool.IdleCount(), c.cancelled ? 0U : 1U);
+        const SessionPool::Taken taken = pool.Take(*c.take, c.takeUrl);
+        EXPECT_EQ(taken.session.get() == given && given != nullptr, c.found);
+        if (!c.found) {
+            EXPECT_EQ(taken.session, nullptr);
+        }
+    }
+}
+
+TEST(EngineSessionPool, BoundedInCountAndTimeAndEmptiedForGood) {
+    StreamTestServer server;
+    const std::string url = server.Url("bounded", 100);
+    EngineOptions options;
+    Drain drain;
+
+    SessionPool small(2);
+    for (int i = 0; i < 3; ++i) {
+        small.Give(UsedSession(options, url, drain), 0);
+    }
+    EXPECT_EQ(small.IdleCount(), 2U);
+
+    SessionPool brief(8, std::chrono::milliseconds(20));
+    brief.Give(UsedSession(options, url, drain), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(brief.Take(options, url).session, nullptr);
+    EXPECT_EQ(brief.IdleCount(), 0U);
+
+    // A session taken before the pool was emptied is closed when it comes back.
+    SessionPool cleared;
+    const uint64_t generation = cleared.Take(options, url).generation;
+    cleared.Give(UsedSession(options, url, drain), generation);
+    cleared.Clear();
+    EXPECT_EQ(cleared.IdleCount(), 0U);
+    cleared.Give(UsedSession(options, url, drain), generation);
+    EXPECT_EQ(cleared.IdleCount(), 0U);
+    cleared.Give(UsedSession(options, url, drain), cleared.Take(options, url).generation);
+    EXPECT_EQ(cleared.IdleCount(), 1U);
+}
+
+}  // namespace
+}  // namespace corvane
