@@ -49,6 +49,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + "/" + name_ + ".flac";
     }
     [[nodiscard]] int Connections() const { return connectionCount_; }
+    [[nodiscard]] int Requests() const { return requestCount_; }
 
 private:
     void Accept() {
@@ -89,6 +90,7 @@ private:
             }
             const std::string head = pending.substr(0, headEnd);
             pending.erase(0, headEnd + 4);
+            ++requestCount_;
             std::string reply = replies > 0 ? "\x17\x03stray" : "";
             reply += Reply(head);
             ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -120,6 +122,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connectionCount_{0};
+    std::atomic<int> requestCount_{0};
     std::thread acceptor_;
     std::vector<std::thread> connections_;  // touched by the acceptor thread only, then joined
 };
@@ -172,16 +175,23 @@ TEST_F(EngineHostileServer, StrayBytesAfterAReplyOnAReusedConnectionStillGiveThe
 TEST_F(EngineHostileServer, StrayBytesOnAConnectionKeptFromThePreviousSongGiveTheRightFile) {
     const int64_t size = BLOCK_SIZE / 2;
     StrayBytesServer server("kept", size);
-    for (const char* name : {"first.flac", "second.flac"}) {
-        SCOPED_TRACE(name);
-        std::string destination = Destination(name);
-        DownloadProbe probe;
-        ASSERT_GT(engine_.CreateTask(server.Url(), destination, 1, probe.Callback(), true), 0);
-        EXPECT_EQ(probe.WaitForFinal().status, 0);
-        EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256("kept", size));
+    // Both made first, as a download list does, so that the first song's connection is kept for
+    // the second.
+    DownloadProbe probes[2];
+    std::string destinations[2] = {Destination("first.flac"), Destination("second.flac")};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(engine_.CreateTask(server.Url(), destinations[i], 1, probes[i].Callback(), false),
+                  i + 1);
     }
-    // Per song a size request; the first song's block connection, taken again by the second
-    // song, then the fresh one its block needed.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        engine_.ResumeTask(i + 1);
+        EXPECT_EQ(probes[i].WaitForFinal().status, 0);
+        EXPECT_EQ(FileSha256(NativePath(destinations[i])), vesk_sim::StreamSha256("kept", size));
+    }
+    // Two size requests, the first block, the second block on the kept connection (stray bytes)
+    // and again on a fresh one.
+    EXPECT_EQ(server.Requests(), 5);
     EXPECT_EQ(server.Connections(), 4);
 }
 

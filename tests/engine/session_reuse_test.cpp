@@ -34,15 +34,34 @@ using testing::FileSha256;
 using testing::StreamTestServer;
 using testing::TempFolder;
 
-// Downloads name (size bytes) from server with one connection and checks it byte for byte.
-void DownloadOne(MultiTaskDownloader& engine, const StreamTestServer& server,
-                 const TempFolder& folder, const std::string& name, uint64_t size) {
-    SCOPED_TRACE(name);
-    std::string destination = InternalPath(folder.Path() / (name + ".mp3"));
-    DownloadProbe probe;
-    ASSERT_GT(engine.CreateTask(server.Url(name, size), destination, 1, probe.Callback(), true), 0);
-    EXPECT_EQ(probe.WaitForFinal().status, 0);
-    EXPECT_EQ(FileSha256(NativePath(destination)), vesk_sim::StreamSha256(name, size));
+struct Song {
+    const StreamTestServer* server;
+    std::string name;
+    uint64_t size;
+};
+
+// Creates every song paused, as a download list does, then runs them one after another, each
+// with one connection, and checks every file byte for byte.
+void DownloadInTurn(MultiTaskDownloader& engine, const TempFolder& folder,
+                    const std::vector<Song>& songs) {
+    std::vector<std::unique_ptr<DownloadProbe>> probes;
+    std::vector<int> numbers;
+    std::vector<std::string> destinations;
+    for (const Song& song : songs) {
+        probes.push_back(std::make_unique<DownloadProbe>());
+        destinations.push_back(InternalPath(folder.Path() / (song.name + ".mp3")));
+        numbers.push_back(engine.CreateTask(song.server->Url(song.name, song.size),
+                                            destinations.back(), 1, probes.back()->Callback(),
+                                            false));
+        ASSERT_GT(numbers.back(), 0);
+    }
+    for (size_t i = 0; i < songs.size(); ++i) {
+        SCOPED_TRACE(songs[i].name);
+        engine.ResumeTask(numbers[i]);
+        EXPECT_EQ(probes[i]->WaitForFinal().status, 0);
+        EXPECT_EQ(FileSha256(NativePath(destinations[i])),
+                  vesk_sim::StreamSha256(songs[i].name, songs[i].size));
+    }
 }
 
 // The client ports of the block requests (those with a Range) and of all requests.
@@ -64,16 +83,18 @@ Connections ConnectionsOf(const StreamTestServer& server) {
 }
 
 TEST(EngineSessionReuse, SongsFromOneHostReuseTheBlockConnection) {
-    // Each song's size request still closes its own connection (it stops reading at the body),
-    // but every block of every song travels over the one connection the first worker opened.
-    // The server closes a connection after five requests, so four songs of one block.
+    // Each song's size request closes its own connection (it stops reading at the body), but
+    // every block of every song travels over the one connection the first worker opened. The
+    // server closes a connection after five requests, so four songs of one block.
     TempFolder folder;
     StreamTestServer server;
     MultiTaskDownloader engine;
     constexpr int kSongs = 4;
+    std::vector<Song> songs;
     for (int i = 0; i < kSongs; ++i) {
-        DownloadOne(engine, server, folder, "song" + std::to_string(i), 300000 + i);
+        songs.push_back({&server, "song" + std::to_string(i), uint64_t(300000 + i)});
     }
+    DownloadInTurn(engine, folder, songs);
     const Connections connections = ConnectionsOf(server);
     EXPECT_EQ(connections.blocks.size(), 1U);
     EXPECT_EQ(connections.all.size(), size_t(kSongs + 1));
@@ -86,11 +107,12 @@ TEST(EngineSessionReuse, ServerClosingEveryConnectionStillGetsEverySongRight) {
         response.set_header("Connection", "close");
     });
     MultiTaskDownloader engine;
-    constexpr int kSongs = 3;
-    for (int i = 0; i < kSongs; ++i) {
+    std::vector<Song> songs;
+    for (int i = 0; i < 3; ++i) {
         // Two blocks each, so a worker also needs a new connection within a song.
-        DownloadOne(engine, server, folder, "closing" + std::to_string(i), BLOCK_SIZE + 1000 + i);
+        songs.push_back({&server, "closing" + std::to_string(i), uint64_t(BLOCK_SIZE + 1000 + i)});
     }
+    DownloadInTurn(engine, folder, songs);
     const Connections connections = ConnectionsOf(server);
     EXPECT_EQ(connections.all.size(), server.Ranges().size());  // one connection per request
 }
@@ -100,10 +122,11 @@ TEST(EngineSessionReuse, TwoHostsTakenInTurnEachKeepTheirOwnConnection) {
     StreamTestServer first;
     StreamTestServer second;
     MultiTaskDownloader engine;
-    for (int i = 0; i < 2; ++i) {
-        DownloadOne(engine, first, folder, "first" + std::to_string(i), 200000 + i);
-        DownloadOne(engine, second, folder, "second" + std::to_string(i), 250000 + i);
-    }
+    DownloadInTurn(engine, folder,
+                   {{&first, "first0", 200000},
+                    {&second, "second0", 250000},
+                    {&first, "first1", 200001},
+                    {&second, "second1", 250001}});
     for (const StreamTestServer* server : {&first, &second}) {
         EXPECT_EQ(server->Ranges().size(), 4U);  // two songs: a size and a block request each
         EXPECT_EQ(ConnectionsOf(*server).blocks.size(), 1U);
@@ -197,29 +220,36 @@ private:
     std::vector<std::thread> connections_;  // touched by the acceptor only, until it is joined
 };
 
-TEST(EngineSessionReuse, KeptConnectionsCloseWhenTheEngineStopsOrGoes) {
-    enum class End { Destroyed, AllStopped };
-    for (const End end : {End::Destroyed, End::AllStopped}) {
+TEST(EngineSessionReuse, KeptConnectionsCloseWhenTheEngineStopsOrGoesOrNoTaskIsLeft) {
+    enum class End { Destroyed, AllStopped, LastTaskEnded };
+    for (const End end : {End::Destroyed, End::AllStopped, End::LastTaskEnded}) {
         SCOPED_TRACE(static_cast<int>(end));
         TempFolder folder;
         CountingServer server;
         auto engine = std::make_unique<MultiTaskDownloader>();
         std::string destination = InternalPath(folder.Path() / "kept.mp3");
         DownloadProbe probe;
-        ASSERT_GT(engine->CreateTask(server.Url(), destination, 1, probe.Callback(), true), 0);
+        ASSERT_GT(engine->CreateTask(server.Url(), destination, 1, probe.Callback(), false), 0);
+        // A song waiting its turn keeps the finished one's connection open for it.
+        std::string waiting = InternalPath(folder.Path() / "waiting.mp3");
+        const int waitingNumber = engine->CreateTask(server.Url(), waiting, 1, nullptr, false);
+        ASSERT_GT(waitingNumber, 0);
+        engine->ResumeTask(1);
         ASSERT_EQ(probe.WaitForFinal().status, 0);
         std::ifstream written(NativePath(destination), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(written)),
                                 std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, server.Body());
-        // The size request's connection ends with it; the worker's stays open in the pool.
-        EXPECT_EQ(server.Accepted(), 2);
+        // The size requests' connections end with them; the worker's stays open in the pool.
+        EXPECT_EQ(server.Accepted(), 3);
         ASSERT_TRUE(server.WaitForOpen(1));
 
         if (end == End::Destroyed) {
             engine.reset();
-        } else {
+        } else if (end == End::AllStopped) {
             engine->StopAllTasks();
+        } else {
+            engine->DiscardTask(waitingNumber);
         }
         EXPECT_TRUE(server.WaitForOpen(0));
     }

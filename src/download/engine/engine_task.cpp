@@ -138,6 +138,11 @@ void TaskSupervisor(EngineTask& task) {
     for (std::thread& worker : workers) {
         worker.join();
     }
+    // Before the final report: a caller that sees the download end finds no connection of it
+    // kept open, unless another task may still use it.
+    if (task.sessions != nullptr) {
+        task.sessions->TaskEnds();
+    }
 
     EngineTaskState outcome;
     int64_t downloaded;

@@ -170,9 +170,11 @@ int MultiTaskDownloader::StartTask(const std::shared_ptr<EngineTask>& task) {
     task->afterEnd = [this] { JoinEndedSupervisors(true); };
     std::lock_guard guard(tasksMutex_);
     task->number = static_cast<int>(tasks_.size()) + 1;
+    sessions_->TaskBegins();  // ended by the supervisor
     try {
         task->supervisor = std::thread(TaskSupervisor, std::ref(*task));
     } catch (const std::system_error&) {
+        sessions_->TaskEnds();
         task->file.Close();
         std::error_code ignored;
         std::filesystem::remove(NativePath(task->partialPath), ignored);

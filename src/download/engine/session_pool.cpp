@@ -66,6 +66,21 @@ void SessionPool::Clear() {
     closing.swap(idle_);
 }
 
+void SessionPool::TaskBegins() {
+    std::lock_guard guard(mutex_);
+    ++liveTasks_;
+}
+
+void SessionPool::TaskEnds() {
+    std::vector<Idle> closing;
+    std::lock_guard guard(mutex_);
+    if (--liveTasks_ <= 0) {
+        liveTasks_ = 0;
+        ++generation_;
+        closing.swap(idle_);
+    }
+}
+
 size_t SessionPool::IdleCount() const {
     std::lock_guard guard(mutex_);
     return idle_.size();

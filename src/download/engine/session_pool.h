@@ -17,6 +17,8 @@ namespace corvane {
 // Sessions whose last transfers ended cleanly, kept open for a while so that the next song from
 // the same host reuses their connections instead of opening new ones. One engine owns one pool;
 // a session in it is used by no thread, a session taken from it by one thread only.
+// Sessions are kept only while a task that may still use them lives: when the last one ends,
+// the pool is emptied, so no connection outlives the downloads that could want it.
 class SessionPool {
 public:
     static constexpr size_t DEFAULT_CAPACITY = 8;
@@ -40,6 +42,11 @@ public:
     // Closes every idle session; sessions in use when this is called are closed when given back.
     void Clear();
 
+    // A task starts, running or waiting to run; and one ends, after its workers. When no task
+    // is left, the pool is emptied.
+    void TaskBegins();
+    void TaskEnds();
+
     [[nodiscard]] size_t IdleCount() const;
 
 private:
@@ -56,6 +63,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Idle> idle_;  // oldest first
     uint64_t generation_ = 0;
+    int liveTasks_ = 0;
 };
 
 // A session for one worker: taken from the pool when one fits, otherwise new, and given back
