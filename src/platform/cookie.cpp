@@ -5,29 +5,12 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/ascii_text.h"
 #include "platform/control_characters.h"
 #include "platform/public_suffix.h"
 
 namespace corvane {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 constexpr int64_t kLongestMaxAge = 400LL * 86400;  // as browsers cap it
 
@@ -118,7 +101,7 @@ std::optional<CookieUrl> ParseCookieUrl(std::string_view url) {
     if (schemeEnd == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string scheme = Lower(url.substr(0, schemeEnd));
+    const std::string scheme = AsciiLower(url.substr(0, schemeEnd));
     if (scheme != "http" && scheme != "https") {
         return std::nullopt;
     }
@@ -138,7 +121,7 @@ std::optional<CookieUrl> ParseCookieUrl(std::string_view url) {
     }
     CookieUrl parsed;
     parsed.secure = scheme == "https";
-    parsed.host = Lower(authority);
+    parsed.host = AsciiLower(authority);
     std::string_view path =
         authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
     path = path.substr(0, path.find_first_of("?#"));
@@ -175,7 +158,7 @@ std::optional<int64_t> ParseCookieDate(std::string_view text) {
             haveDay = true;
             day = number;
         } else if (!haveMonth && token.size() >= 3 && [&] {
-                       const std::string prefix = Lower(token.substr(0, 3));
+                       const std::string prefix = AsciiLower(token.substr(0, 3));
                        for (size_t i = 0; i < kMonths.size(); ++i) {
                            if (prefix == kMonths[i]) {
                                month = static_cast<int>(i) + 1;
@@ -209,10 +192,10 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
     const std::string_view pair = setCookie.substr(0, firstSemicolon);
     Cookie cookie;
     if (const size_t equals = pair.find('='); equals == std::string_view::npos) {
-        cookie.value = Trim(pair);
+        cookie.value = TrimSpacesAndTabs(pair);
     } else {
-        cookie.name = Trim(pair.substr(0, equals));
-        cookie.value = Trim(pair.substr(equals + 1));
+        cookie.name = TrimSpacesAndTabs(pair.substr(0, equals));
+        cookie.value = TrimSpacesAndTabs(pair.substr(equals + 1));
     }
     if ((cookie.name.empty() && cookie.value.empty()) || HasControlCharacter(cookie.name) ||
         HasControlCharacter(cookie.value)) {
@@ -232,10 +215,10 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
         attributes =
             end == std::string_view::npos ? std::string_view{} : attributes.substr(end + 1);
         const size_t equals = attribute.find('=');
-        const std::string key = Lower(Trim(attribute.substr(0, equals)));
+        const std::string key = AsciiLower(TrimSpacesAndTabs(attribute.substr(0, equals)));
         const std::string_view value = equals == std::string_view::npos
                                            ? std::string_view{}
-                                           : Trim(attribute.substr(equals + 1));
+                                           : TrimSpacesAndTabs(attribute.substr(equals + 1));
         if (key == "expires") {
             if (auto date = ParseCookieDate(value)) {
                 dateExpiry = *date;
@@ -254,7 +237,7 @@ std::optional<Cookie> ParseSetCookie(std::string_view setCookie, const CookieUrl
                 maxAgeExpiry = negative || seconds == 0 ? 1 : now + seconds;
             }
         } else if (key == "domain") {
-            std::string domain = Lower(value);
+            std::string domain = AsciiLower(value);
             if (domain.starts_with('.')) {
                 domain.erase(0, 1);
             }

@@ -32,8 +32,7 @@ Loaded Load() {
         curl->Find("curl_easy_cleanup", c.easy_cleanup) &&
         curl->Find("curl_easy_strerror", c.easy_strerror) &&
         curl->Find("curl_slist_append", c.slist_append) &&
-        curl->Find("curl_slist_free_all", c.slist_free_all) &&
-        curl->Find("curl_strnequal", c.strnequal) && curl->Find("curl_url", c.url) &&
+        curl->Find("curl_slist_free_all", c.slist_free_all) && curl->Find("curl_url", c.url) &&
         curl->Find("curl_url_set", c.url_set) && curl->Find("curl_url_get", c.url_get) &&
         curl->Find("curl_url_cleanup", c.url_cleanup) && curl->Find("curl_free", c.free);
     if (!found) {

@@ -29,7 +29,6 @@ struct CurlLibrary {
     decltype(&curl_easy_strerror) easy_strerror = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
-    decltype(&curl_strnequal) strnequal = nullptr;
     decltype(&curl_url) url = nullptr;
     decltype(&curl_url_set) url_set = nullptr;
     decltype(&curl_url_get) url_get = nullptr;

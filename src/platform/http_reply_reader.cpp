@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/ascii_text.h"
+
 namespace corvane {
 namespace {
 
@@ -13,20 +15,11 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 int HexValue(char c) {
     if (IsDigit(c)) {
         return c - '0';
     }
-    const char lower = Lower(c);
+    const char lower = AsciiLower(c);
     return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
@@ -34,19 +27,9 @@ int HexValue(char c) {
 bool IsToken(std::string_view name) {
     static constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'z') ||
+        return IsDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z') ||
                kMarks.find(c) != std::string_view::npos;
     });
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 // Digits only; nothing for anything else or a value beyond 64 bits.
@@ -74,7 +57,7 @@ template <typename Take>
 bool EachElement(std::string_view value, Take take) {
     while (true) {
         const size_t comma = value.find(',');
-        const std::string_view element = Trim(value.substr(0, comma));
+        const std::string_view element = TrimSpacesAndTabs(value.substr(0, comma));
         if (!element.empty() && !take(element)) {
             return false;
         }
@@ -115,7 +98,7 @@ HttpReplyReader::Progress HttpReplyReader::End() {
 
 std::optional<std::string_view> HttpReplyReader::Header(std::string_view name) const {
     for (const auto& [lowerName, value] : headers_) {
-        if (EqualIgnoringCase(lowerName, name)) {
+        if (EqualsIgnoringAsciiCase(lowerName, name)) {
             return std::string_view(value);
         }
     }
@@ -235,8 +218,8 @@ bool HttpReplyReader::TakeHeaderLine(std::string_view line) {
         return false;
     }
     std::string name(line.substr(0, colon));
-    std::transform(name.begin(), name.end(), name.begin(), Lower);
-    headers_.emplace_back(std::move(name), std::string(Trim(line.substr(colon + 1))));
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return AsciiLower(c); });
+    headers_.emplace_back(std::move(name), std::string(TrimSpacesAndTabs(line.substr(colon + 1))));
     return true;
 }
 
@@ -264,7 +247,7 @@ void HttpReplyReader::EndOfHead() {
             encoded = true;
             EachElement(value, [&](std::string_view coding) {
                 ++codings;
-                chunked = EqualIgnoringCase(coding, "chunked");
+                chunked = EqualsIgnoringAsciiCase(coding, "chunked");
                 return true;
             });
         } else if (name == "content-length") {
@@ -323,7 +306,7 @@ void HttpReplyReader::TakeChunkSize(std::string_view line) {
             return;
         }
     }
-    const std::string_view rest = Trim(line.substr(digits));
+    const std::string_view rest = TrimSpacesAndTabs(line.substr(digits));
     if (digits == 0 || (!rest.empty() && rest.front() != ';')) {
         Fail();
         return;

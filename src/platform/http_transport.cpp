@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ascii_text.h"
 #include "platform/cookie_store.h"
 #include "platform/curl_library.h"
 
@@ -63,10 +64,15 @@ size_t ReceiveBody(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
+// Whether the header line "Name: value" is one of the given name, in any case.
+bool IsHeaderLine(std::string_view line, std::string_view name) {
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           StartsIgnoringAsciiCase(line, name);
+}
+
 bool NamesHeader(const std::vector<std::string>& lines, std::string_view name) {
     for (const std::string& line : lines) {
-        if (line.size() > name.size() && line[name.size()] == ':' &&
-            Curl().strnequal(line.c_str(), name.data(), name.size())) {
+        if (IsHeaderLine(line, name)) {
             return true;
         }
     }
@@ -113,14 +119,7 @@ Origin OriginOf(const std::string& url) {
 
 // The caller's own credentials: header lines that name the user to the server.
 bool IsCredentialLine(std::string_view line) {
-    for (const std::string_view name :
-         {std::string_view("Cookie"), std::string_view("Authorization")}) {
-        if (line.size() > name.size() && line[name.size()] == ':' &&
-            Curl().strnequal(line.data(), name.data(), name.size())) {
-            return true;
-        }
-    }
-    return false;
+    return IsHeaderLine(line, "Cookie") || IsHeaderLine(line, "Authorization");
 }
 
 bool CarriesCredentials(const HttpRequest& request) {

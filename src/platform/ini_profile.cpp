@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/ascii_text.h"
 #include "platform/atomic_file.h"
 #include "platform/control_characters.h"
 #include "platform/paths.h"
@@ -20,24 +21,6 @@ std::string_view TrimBlanks(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The lines of a file, each without its "\n" (a "\r" before it stays and is trimmed away).
@@ -103,7 +86,7 @@ Location Find(const std::vector<std::string_view>& lines, std::string_view secti
             if (inSection) {
                 break;  // only the first section of a name counts
             }
-            inSection = EqualsIgnoringCase(*name, section);
+            inSection = EqualsIgnoringAsciiCase(*name, section);
             if (inSection) {
                 location.sectionLine = i;
                 location.sectionEnd = i + 1;
@@ -117,7 +100,7 @@ Location Find(const std::vector<std::string_view>& lines, std::string_view secti
             location.sectionEnd = i + 1;
         }
         const auto parsed = ParseKeyLine(lines[i]);
-        if (parsed && !location.keyLine && EqualsIgnoringCase(parsed->key, key)) {
+        if (parsed && !location.keyLine && EqualsIgnoringAsciiCase(parsed->key, key)) {
             location.keyLine = i;
         }
     }

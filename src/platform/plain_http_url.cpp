@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii_text.h"
+
 namespace corvane {
 namespace {
 
@@ -12,10 +14,6 @@ bool IsAlpha(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // A host name as getaddrinfo takes it: letters, digits, '-', '.', '_'. Anything else (spaces,
@@ -138,15 +136,8 @@ std::string PlainHttpUrl::Text() const {
 }
 
 bool HasScheme(std::string_view url, std::string_view scheme) {
-    if (url.size() <= scheme.size() || url[scheme.size()] != ':') {
-        return false;
-    }
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        if (Lower(url[i]) != Lower(scheme[i])) {
-            return false;
-        }
-    }
-    return true;
+    return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+           StartsIgnoringAsciiCase(url, scheme);
 }
 
 std::optional<PlainHttpUrl> ParsePlainHttpUrl(std::string_view url) {
@@ -170,7 +161,8 @@ std::optional<PlainHttpUrl> ParsePlainHttpUrl(std::string_view url) {
         parsed.ipv6Literal = true;
         // Checked byte by byte first: inet_pton would stop at a NUL and pass what comes after.
         const bool literalBytes = std::all_of(parsed.host.begin(), parsed.host.end(), [](char c) {
-            return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f') || c == ':' || c == '.';
+            return IsDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f') || c == ':' ||
+                   c == '.';
         });
         in6_addr address{};
         if (!literalBytes || ::inet_pton(AF_INET6, parsed.host.c_str(), &address) != 1) {

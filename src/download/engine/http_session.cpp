@@ -1,5 +1,6 @@
 #include "download/engine/http_session.h"
 
+#include "platform/ascii_text.h"
 #include "platform/curl_library.h"
 #include "platform/paths.h"
 
@@ -16,19 +17,8 @@ const CurlLibrary& Curl() {
 }
 
 bool IsHttpAddress(std::string_view address) {
-    const auto startsWith = [address](std::string_view scheme) {
-        if (address.size() < scheme.size()) {
-            return false;
-        }
-        for (size_t i = 0; i < scheme.size(); ++i) {
-            const char c = address[i];
-            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != scheme[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
+    return StartsIgnoringAsciiCase(address, "http://") ||
+           StartsIgnoringAsciiCase(address, "https://");
 }
 
 class HeaderList {
