@@ -16,7 +16,7 @@
 #include "engine/download_probe.h"
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
-#include "support/raw_http_server.h"
+#include "support/keep_alive_server.h"
 #include "support/temp_folder.h"
 
 namespace corvane {
@@ -32,72 +32,16 @@ using vesk_sim::StreamFaults;
 // of a 206 and the connection was then used again.
 class StrayBytesServer {
 public:
-    StrayBytesServer(std::string name, int64_t size) : name_(std::move(name)), size_(size) {
-        listener_ = testing::ListenOnLoopback(port_);
-        acceptor_ = std::thread([this] { Accept(); });
-    }
-    ~StrayBytesServer() {
-        stopping_ = true;
-        acceptor_.join();
-        for (std::thread& connection : connections_) {
-            connection.join();
-        }
-        ::close(listener_);
-    }
+    StrayBytesServer(std::string name, int64_t size)
+        : name_(std::move(name)), size_(size), server_([this](const std::string& head, int reply) {
+              return (reply > 0 ? std::string("\x17\x03stray") : std::string()) + Reply(head);
+          }) {}
 
-    [[nodiscard]] std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + name_ + ".flac";
-    }
-    [[nodiscard]] int Connections() const { return connectionCount_; }
-    [[nodiscard]] int Requests() const { return requestCount_; }
+    [[nodiscard]] std::string Url() const { return server_.Base() + "/" + name_ + ".flac"; }
+    [[nodiscard]] int Connections() const { return server_.Accepted(); }
+    [[nodiscard]] int Requests() const { return server_.Requests(); }
 
 private:
-    void Accept() {
-        while (!stopping_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0) {
-                continue;
-            }
-            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0) {
-                ++connectionCount_;
-                connections_.emplace_back([this, connection] { Serve(connection); });
-            }
-        }
-    }
-
-    void Serve(int connection) {
-        std::string pending;
-        for (int replies = 0; !stopping_; ++replies) {
-            size_t headEnd;
-            while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
-                pollfd readable{connection, POLLIN, 0};
-                if (stopping_ || ::poll(&readable, 1, 20) < 0) {
-                    ::close(connection);
-                    return;
-                }
-                char buffer[4096];
-                const ssize_t got = (readable.revents & POLLIN) != 0
-                                        ? ::recv(connection, buffer, sizeof buffer, 0)
-                                        : -2;
-                if (got == 0 || got == -1) {
-                    ::close(connection);
-                    return;
-                }
-                if (got > 0) {
-                    pending.append(buffer, static_cast<size_t>(got));
-                }
-            }
-            const std::string head = pending.substr(0, headEnd);
-            pending.erase(0, headEnd + 4);
-            ++requestCount_;
-            std::string reply = replies > 0 ? "\x17\x03stray" : "";
-            reply += Reply(head);
-            ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-        }
-        ::close(connection);
-    }
-
     std::string Reply(const std::string& head) const {
         int64_t first = 0;
         int64_t last = size_ - 1;
@@ -118,13 +62,7 @@ private:
 
     std::string name_;
     int64_t size_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> connectionCount_{0};
-    std::atomic<int> requestCount_{0};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;  // touched by the acceptor thread only, then joined
+    testing::KeepAliveServer server_;  // last: its threads read the fields above
 };
 
 class EngineHostileServer : public ::testing::Test {

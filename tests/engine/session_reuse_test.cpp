@@ -23,6 +23,7 @@
 #include "engine/stream_test_server.h"
 #include "platform/paths.h"
 #include "stream_server.h"
+#include "support/keep_alive_server.h"
 #include "support/raw_http_server.h"
 #include "support/temp_folder.h"
 
@@ -139,85 +140,26 @@ class CountingServer {
 public:
     static constexpr size_t kSize = 5000;
 
-    CountingServer() {
-        listener_ = testing::ListenOnLoopback(port_);
-        body_.resize(kSize);
-        vesk_sim::FillStreamBytes("kept", 0, body_.data(), body_.size());
-        acceptor_ = std::thread([this] { Accept(); });
-    }
-    ~CountingServer() {
-        stopping_ = true;
-        acceptor_.join();
-        for (std::thread& connection : connections_) {
-            connection.join();
-        }
-        ::close(listener_);
-    }
+    CountingServer()
+        : body_(MakeBody()), server_([this](const std::string&, int) {
+              return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n" +
+                     body_;
+          }) {}
 
-    [[nodiscard]] std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/kept.mp3";
-    }
+    [[nodiscard]] std::string Url() const { return server_.Base() + "/kept.mp3"; }
     [[nodiscard]] const std::string& Body() const { return body_; }
-    [[nodiscard]] int Accepted() const { return accepted_; }
-    [[nodiscard]] int Open() const { return accepted_ - closed_; }
-    // Waits up to two seconds for the count of open connections to reach open.
-    [[nodiscard]] bool WaitForOpen(int open) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (Open() != open && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return Open() == open;
-    }
+    [[nodiscard]] int Accepted() const { return server_.Accepted(); }
+    [[nodiscard]] bool WaitForOpen(int open) const { return server_.WaitForOpen(open); }
 
 private:
-    void Accept() {
-        while (!stopping_) {
-            pollfd waiting{listener_, POLLIN, 0};
-            if (::poll(&waiting, 1, 20) <= 0) {
-                continue;
-            }
-            const int connection = ::accept(listener_, nullptr, nullptr);
-            if (connection >= 0) {
-                ++accepted_;
-                connections_.emplace_back([this, connection] { Serve(connection); });
-            }
-        }
+    static std::string MakeBody() {
+        std::string body(kSize, '\0');
+        vesk_sim::FillStreamBytes("kept", 0, body.data(), body.size());
+        return body;
     }
 
-    void Serve(int connection) {
-        std::string pending;
-        char buffer[4096];
-        while (!stopping_) {
-            pollfd readable{connection, POLLIN, 0};
-            if (::poll(&readable, 1, 20) <= 0) {
-                continue;
-            }
-            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
-            if (got <= 0) {
-                ++closed_;
-                break;
-            }
-            pending.append(buffer, static_cast<size_t>(got));
-            size_t headEnd;
-            while ((headEnd = pending.find("\r\n\r\n")) != std::string::npos) {
-                pending.erase(0, headEnd + 4);
-                const std::string reply =
-                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kSize) + "\r\n\r\n" +
-                    body_;
-                (void)::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
-            }
-        }
-        ::close(connection);
-    }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::string body_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> accepted_{0};
-    std::atomic<int> closed_{0};
-    std::thread acceptor_;
-    std::vector<std::thread> connections_;  // touched by the acceptor only, until it is joined
+    const std::string body_;
+    testing::KeepAliveServer server_;  // last: its threads read the body
 };
 
 TEST(EngineSessionReuse, KeptConnectionsCloseWhenTheEngineStopsOrGoesOrNoTaskIsLeft) {
