@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every test and runs it: the full build, the core under ASan+UBSan, the engine and task
-# queue under TSan, and the JSON fuzz target under clang's libFuzzer.
+# queue under TSan, and the fuzz targets under clang's libFuzzer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
