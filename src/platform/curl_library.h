@@ -42,6 +42,12 @@ struct CurlLibrary {
 // it cannot be loaded, with the reason in *whyNot when given.
 [[nodiscard]] const CurlLibrary* LoadCurl(std::string* whyNot = nullptr);
 
+// The library for code that runs only after a LoadCurl call has succeeded: the transport once
+// it has checked, an engine session that has a handle.
+[[nodiscard]] inline const CurlLibrary& Curl() {
+    return *LoadCurl();
+}
+
 // Adds the PEM file named by caFile (a const char*) to the certificates a connection trusts:
 // libcurl's CURLOPT_SSL_CTX_FUNCTION with the file as CURLOPT_SSL_CTX_DATA.
 CURLcode AddCaFileToContext(CURL* handle, void* sslContext, void* caFile);

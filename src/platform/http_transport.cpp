@@ -12,11 +12,6 @@ namespace {
 
 constexpr int kMaxRedirects = 10;
 
-// Every helper below runs inside SendHttpRequest, after it has made sure libcurl is loaded.
-const CurlLibrary& Curl() {
-    return *LoadCurl();
-}
-
 struct EasyHandle {
     CURL* handle = Curl().easy_init();
     ~EasyHandle() {

@@ -11,11 +11,6 @@ CURL* Handle(void* curl) {
     return static_cast<CURL*>(curl);
 }
 
-// Only ever called once a session has loaded libcurl (a session without it has no handle).
-const CurlLibrary& Curl() {
-    return *LoadCurl();
-}
-
 bool IsHttpAddress(std::string_view address) {
     return StartsIgnoringAsciiCase(address, "http://") ||
            StartsIgnoringAsciiCase(address, "https://");
