@@ -14,14 +14,6 @@
 namespace corvane {
 namespace {
 
-std::string Der(X509* certificate) {
-    unsigned char* bytes = nullptr;
-    const int length = i2d_X509(certificate, &bytes);
-    std::string der(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
-    OPENSSL_free(bytes);
-    return der;
-}
-
 // Two unrelated authorities, each with a server certificate for 127.0.0.1 and localhost.
 class CertificateTrustTest : public ::testing::Test {
 protected:
@@ -41,9 +33,9 @@ protected:
 };
 
 TEST_F(CertificateTrustTest, AcceptsOnlyChainsOfTheConfiguredAuthorityForTheRightHost) {
-    const std::string ourServer = Der(ours_->serverCertificate.get());
-    const std::string theirServer = Der(theirs_->serverCertificate.get());
-    const std::string theirCa = Der(theirs_->caCertificate.get());
+    const std::string ourServer = vesk_sim::CertificateDer(ours_->serverCertificate.get());
+    const std::string theirServer = vesk_sim::CertificateDer(theirs_->serverCertificate.get());
+    const std::string theirCa = vesk_sim::CertificateDer(theirs_->caCertificate.get());
     struct Case {
         const char* what;
         std::vector<std::string> chain;
@@ -69,7 +61,7 @@ TEST_F(CertificateTrustTest, AcceptsOnlyChainsOfTheConfiguredAuthorityForTheRigh
 }
 
 TEST_F(CertificateTrustTest, TrustsNothingWithoutAReadableAuthorityFile) {
-    const std::vector<std::string> chain{Der(ours_->serverCertificate.get())};
+    const std::vector<std::string> chain{vesk_sim::CertificateDer(ours_->serverCertificate.get())};
     const std::filesystem::path garbage = folder_.Path() / "garbage.pem";
     std::ofstream(garbage) << "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n";
     for (const std::filesystem::path& file :

@@ -13,14 +13,6 @@
 namespace corvane {
 namespace {
 
-std::string Der(X509* certificate) {
-    unsigned char* bytes = nullptr;
-    const int length = i2d_X509(certificate, &bytes);
-    std::string der(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
-    OPENSSL_free(bytes);
-    return der;
-}
-
 // The authority's server certificate with its extended key usage replaced (none for empty),
 // signed again by the authority.
 std::string WithKeyUsage(const vesk_sim::TestCertificates& made, const char* usage) {
@@ -40,7 +32,7 @@ std::string WithKeyUsage(const vesk_sim::TestCertificates& made, const char* usa
         X509_EXTENSION_free(extension);
     }
     EXPECT_NE(X509_sign(copy.get(), made.caKey.get(), EVP_sha256()), 0);
-    return Der(copy.get());
+    return vesk_sim::CertificateDer(copy.get());
 }
 
 TEST(HardenCertificatePurpose, OnlyServerCertificatesOfTheAuthorityAreTrusted) {

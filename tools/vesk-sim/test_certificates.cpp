@@ -100,4 +100,12 @@ std::string CertificatePem(X509* certificate) {
     return pem;
 }
 
+std::string CertificateDer(X509* certificate) {
+    unsigned char* bytes = nullptr;
+    const int length = i2d_X509(certificate, &bytes);
+    std::string der(reinterpret_cast<const char*>(bytes), length > 0 ? length : 0);
+    OPENSSL_free(bytes);
+    return der;
+}
+
 }  // namespace vesk_sim

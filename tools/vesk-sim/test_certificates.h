@@ -33,4 +33,7 @@ struct TestCertificates {
 // The certificate in PEM form.
 [[nodiscard]] std::string CertificatePem(X509* certificate);
 
+// The certificate in DER form, as a browser hands it over.
+[[nodiscard]] std::string CertificateDer(X509* certificate);
+
 }  // namespace vesk_sim
