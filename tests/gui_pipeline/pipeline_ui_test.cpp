@@ -53,6 +53,20 @@ protected:
 
     void Status(int part, const QString& text) { statuses_ << QString::number(part) + text; }
 
+    // The download side of the window, wired as the program wires it, its status texts recorded.
+    struct Downloads {
+        explicit Downloads(PipelineUi& test)
+            : pipeline(engine, table, test.cookies_, test.hosts_),
+              controller(
+                  test.state_, engine, table, pipeline,
+                  [&test](int part, const QString& text) { test.Status(part, text); },
+                  test.prompts_, nullptr) {}
+        DownloadTaskTable table;
+        MultiTaskDownloader engine;
+        DownloadPipeline pipeline;
+        DownloadController controller;
+    };
+
     testing::TempFolder folder_;
     testing::SimulatedService service_;
     vesk_sim::Simulator* sim_ = nullptr;
@@ -135,12 +149,8 @@ TEST_F(PipelineUi, PlaylistsFillTheBoxAndTheFirstCanBeShown) {
 
 TEST_F(PipelineUi, DownloadRunsFromMenuToCompletedList) {
     SignIn();
-    DownloadTaskTable table;
-    MultiTaskDownloader engine;
-    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
-    DownloadController downloads(
-        state_, engine, table, pipeline,
-        [this](int part, const QString& text) { Status(part, text); }, prompts_, nullptr);
+    Downloads rig(*this);
+    DownloadController& downloads = rig.controller;
 
     // A song offered as 128k mp3 only, selected in the search list.
     const vesk_sim::Song* song = nullptr;
@@ -221,11 +231,8 @@ struct ListChanges : ListObserver {
 // new folder is scanned whole and watched instead of the old one.
 TEST_F(PipelineUi, CompletedListFollowsItsFolder) {
     SignIn();
-    DownloadTaskTable table;
-    MultiTaskDownloader engine;
-    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
-    DownloadController downloads(
-        state_, engine, table, pipeline, [](int, const QString&) {}, prompts_, nullptr);
+    Downloads rig(*this);
+    DownloadController& downloads = rig.controller;
     const auto put = [](const std::filesystem::path& file) {
         std::ofstream(file, std::ios::binary) << "song";
     };
@@ -280,12 +287,8 @@ TEST_F(PipelineUi, CompletedListFollowsItsFolder) {
 // several songs; a playlist of one song answers as a single row does.
 TEST_F(PipelineUi, WholePlaylistFallsBackOnlyForSeveralSongs) {
     SignIn();
-    DownloadTaskTable table;
-    MultiTaskDownloader engine;
-    DownloadPipeline pipeline(engine, table, cookies_, hosts_);
-    DownloadController downloads(
-        state_, engine, table, pipeline,
-        [this](int part, const QString& text) { Status(part, text); }, prompts_, nullptr);
+    Downloads rig(*this);
+    DownloadController& downloads = rig.controller;
     const auto offered = [&](bool flac) -> const vesk_sim::Song* {
         for (const vesk_sim::Song& song : sim_->GetCatalogue().Songs()) {
             if (song.sizeApe != 0 && (song.sizeFlac != 0) == flac && song.size128 != 0) {
